@@ -1,0 +1,35 @@
+#pragma once
+// The application object: title, help file, and the one place where failures are caught.
+// Every event handler runs inside `notify`; a failure that leaves a handler ends it there and
+// is shown in the error box (stop icon, one OK button, the application title as its title,
+// the message followed by a full stop), and the message loop goes on.
+
+#include <QApplication>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    static Application* instance();
+
+    QString Title;
+    QString HelpFile;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs `handler` as an event handler runs: a failure is shown and does not leave here.
+    static void handle(const std::function<void()>& handler);
+    // The error box of the failure handler.
+    static void showFailure(const QString& message);
+
+    // Loads Qt's own German texts, so that the standard dialogs and the shortcut names
+    // ("Strg+N") speak German.
+    void loadGermanTranslations();
+};
+
+} // namespace platform

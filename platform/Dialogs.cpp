@@ -1,0 +1,268 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace platform {
+namespace {
+
+QString caseFreePattern(const QString& pattern)
+{
+    QString result;
+    for (QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            result += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
+        else
+            result += c;
+    }
+    return result;
+}
+
+QMessageBox::Icon qtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Stop: return QMessageBox::Critical;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole roleOf(Button button)
+{
+    switch (button) {
+    case Button::Ok:
+    case Button::Yes: return QMessageBox::AcceptRole;
+    case Button::Cancel:
+    case Button::Abort: return QMessageBox::RejectRole;
+    case Button::No: return QMessageBox::NoRole;
+    case Button::Help: return QMessageBox::HelpRole;
+    default: return QMessageBox::ActionRole;
+    }
+}
+
+class QtDialogDriver final : public DialogDriver {
+public:
+    Button message(const MessageRequest& request) override
+    {
+        QMessageBox box(qtIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        std::vector<std::pair<QAbstractButton*, Button>> made;
+        for (Button b : request.buttons) {
+            QPushButton* button = box.addButton(buttonCaption(b), roleOf(b));
+            made.emplace_back(button, b);
+        }
+        if (!made.empty())
+            box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+        if (made.size() == 1)
+            box.setEscapeButton(made.front().first);
+        box.exec();
+        for (const auto& [widget, b] : made)
+            if (box.clickedButton() == widget)
+                return b;
+        return Button::Cancel;
+    }
+
+    std::optional<QString> input(const InputRequest& request) override
+    {
+        QDialog box(QApplication::activeWindow());
+        box.setWindowTitle(request.caption);
+        auto* layout = new QVBoxLayout(&box);
+        auto* label = new QLabel(request.prompt, &box);
+        auto* edit = new QLineEdit(request.defaultText, &box);
+        edit->setMaxLength(request.maxLength);
+        if (request.masked)
+            edit->setEchoMode(QLineEdit::Password);
+        label->setBuddy(edit);
+        auto* buttons = new QDialogButtonBox(&box);
+        buttons->addButton(buttonCaption(Button::Ok), QDialogButtonBox::AcceptRole)->setDefault(true);
+        buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(edit);
+        layout->addWidget(buttons);
+        box.setMinimumWidth(300);
+        if (box.exec() == QDialog::Accepted)
+            return edit->text();
+        return std::nullopt;
+    }
+
+    std::optional<QString> file(const FileRequest& request) override
+    {
+        QFileDialog dialog(QApplication::activeWindow(), request.title);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters(qtNameFilters(request.filter));
+        dialog.setDefaultSuffix(request.defaultExt);
+        if (request.save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        }
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!request.fileName.isEmpty()) {
+            const QFileInfo proposed(request.fileName);
+            if (proposed.dir().exists())
+                dialog.setDirectory(proposed.absolutePath());
+            dialog.selectFile(proposed.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().front();
+    }
+
+    std::optional<QColor> colour(const ColourRequest& request) override
+    {
+        QColorDialog dialog(request.initial, QApplication::activeWindow());
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.selectedColor();
+    }
+
+    int showModal(QDialog& form) override { return form.exec(); }
+};
+
+QtDialogDriver& realDriver()
+{
+    static QtDialogDriver driver;
+    return driver;
+}
+
+DialogDriver* installed = nullptr;
+
+} // namespace
+
+DialogDriver& dialogs()
+{
+    return installed ? *installed : realDriver();
+}
+
+void setDialogDriver(DialogDriver* driver)
+{
+    installed = driver;
+}
+
+QString buttonCaption(Button button)
+{
+    switch (button) {
+    case Button::Ok: return QStringLiteral("&OK");
+    case Button::Cancel: return QStringLiteral("&Abbruch");
+    case Button::Yes: return QStringLiteral("&Ja");
+    case Button::No: return QStringLiteral("&Nein");
+    case Button::Abort: return QStringLiteral("&Abbrechen");
+    case Button::Retry: return QStringLiteral("&Wiederholen");
+    case Button::Ignore: return QStringLiteral("&Ignorieren");
+    case Button::Help: return QStringLiteral("&Hilfe");
+    case Button::None: break;
+    }
+    return {};
+}
+
+QString titleOf(DialogType type)
+{
+    switch (type) {
+    case DialogType::Warning: return QStringLiteral("Warnung");
+    case DialogType::Error: return QStringLiteral("Fehler");
+    case DialogType::Information: return QStringLiteral("Information");
+    case DialogType::Confirmation: return QStringLiteral("Bestätigen");
+    case DialogType::Custom: break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+Button messageDlg(const QString& text, DialogType type, std::vector<Button> buttons)
+{
+    static constexpr MessageIcon iconOfType[] = {MessageIcon::Warning, MessageIcon::Stop,
+                                                 MessageIcon::Information, MessageIcon::Question,
+                                                 MessageIcon::None};
+    MessageRequest request;
+    request.type = type;
+    request.icon = iconOfType[static_cast<int>(type)];
+    request.title = titleOf(type);
+    request.text = text;
+    request.buttons = std::move(buttons);
+    const Button pressed = dialogs().message(request);
+    return pressed == Button::None ? Button::Cancel : pressed;
+}
+
+QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText)
+{
+    InputRequest request;
+    request.caption = caption;
+    request.prompt = prompt;
+    request.defaultText = defaultText;
+    return dialogs().input(request).value_or(defaultText);
+}
+
+std::optional<QString> maskedInputQuery(const QString& caption, const QString& prompt)
+{
+    InputRequest request;
+    request.caption = caption;
+    request.prompt = prompt;
+    request.masked = true;
+    return dialogs().input(request);
+}
+
+QStringList qtNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = caseFreePattern(p.trimmed());
+        result << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return result;
+}
+
+QString withDefaultExtension(const QString& name, const QString& defaultExt)
+{
+    if (defaultExt.isEmpty() || name.isEmpty())
+        return name;
+    const QString base = name.section(QLatin1Char('/'), -1);
+    if (base.contains(QLatin1Char('.')))
+        return name;
+    return name + QLatin1Char('.') + defaultExt;
+}
+
+bool TFileDialog::Execute()
+{
+    FileRequest request;
+    request.save = save_;
+    request.title = Title;
+    request.filter = Filter;
+    request.defaultExt = DefaultExt;
+    request.fileName = toUnicode(fileName_);
+    const auto chosen = dialogs().file(request);
+    if (!chosen)
+        return false;
+    setFileName(fromUnicode(withDefaultExtension(*chosen, DefaultExt)));
+    return true;
+}
+
+bool TColorDialog::Execute()
+{
+    ColourRequest request;
+    request.initial = QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    const auto chosen = dialogs().colour(request);
+    if (!chosen)
+        return false;
+    Color = chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,131 @@
+#pragma once
+// The modal dialogs of the programs: message boxes, input boxes, file and colour dialogs and
+// the programs' own modal forms. Every one of them goes through one DialogDriver: the real one
+// shows Qt dialogs to the user; tests install a scripted one that answers instead.
+
+#include "AnsiText.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace platform {
+
+enum class DialogType { Warning, Error, Information, Confirmation, Custom };
+enum class MessageIcon { None, Warning, Stop, Information, Question };
+
+enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, Help };
+
+struct MessageRequest {
+    DialogType type = DialogType::Custom;
+    MessageIcon icon = MessageIcon::None;
+    QString title;
+    QString text;
+    std::vector<Button> buttons;
+};
+
+struct InputRequest {
+    QString caption;
+    QString prompt;
+    QString defaultText;
+    bool masked = false;
+    int maxLength = static_cast<int>(MaxAnsiLength);
+};
+
+struct FileRequest {
+    bool save = false;
+    QString title;
+    QString filter;      // "description|pattern|description|pattern..."
+    QString defaultExt;  // without the dot
+    QString fileName;    // proposed
+};
+
+struct ColourRequest {
+    QColor initial;
+};
+
+class DialogDriver {
+public:
+    virtual ~DialogDriver() = default;
+    virtual Button message(const MessageRequest&) = 0;
+    // The typed text after OK, nothing after Cancel or closing.
+    virtual std::optional<QString> input(const InputRequest&) = 0;
+    // The chosen file name, nothing after Cancel.
+    virtual std::optional<QString> file(const FileRequest&) = 0;
+    virtual std::optional<QColor> colour(const ColourRequest&) = 0;
+    // Shows one of the program's own forms modally and gives back its result code.
+    virtual int showModal(QDialog& form) = 0;
+};
+
+// The driver in force: the real one unless a test installed another.
+DialogDriver& dialogs();
+// Installs `driver` (nullptr: the real one again).
+void setDialogDriver(DialogDriver* driver);
+
+// The German caption of a button ("&Ja", "&Nein", "&OK", "&Abbruch", "&Hilfe"...).
+QString buttonCaption(Button button);
+// The title a message of this type carries ("Warnung", "Fehler", "Information", "Bestätigen").
+QString titleOf(DialogType type);
+
+// The typed message box: the title and icon follow the type; gives back the button pressed,
+// Button::Cancel when the box was closed otherwise.
+Button messageDlg(const QString& text, DialogType type, std::vector<Button> buttons);
+
+// The input box: the edited text after OK, `defaultText` after Cancel.
+QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText);
+// A query whose entry line shows '*' for each typed character: the typed text after OK,
+// nothing after Cancel.
+std::optional<QString> maskedInputQuery(const QString& caption, const QString& prompt);
+
+// A file dialog as a component: it keeps its settings and the last file name (at most 79
+// characters) between uses.
+class TFileDialog {
+public:
+    static constexpr std::size_t MaxFileName = 79;
+
+    explicit TFileDialog(bool save) : save_(save) {}
+    QString Title;
+    QString Filter;
+    QString DefaultExt;
+
+    const AnsiText& fileName() const { return fileName_; }
+    void setFileName(const AnsiText& name) { fileName_ = cut(name, MaxFileName); }
+
+    // Shows the dialog; true when the user chose a file, whose name is then the file name.
+    bool Execute();
+
+private:
+    bool save_;
+    AnsiText fileName_;
+};
+
+class TOpenDialog : public TFileDialog {
+public:
+    TOpenDialog() : TFileDialog(false) {}
+};
+
+class TSaveDialog : public TFileDialog {
+public:
+    TSaveDialog() : TFileDialog(true) {}
+};
+
+// The colour dialog as a component: Color is a colour number 0x00BBGGRR.
+class TColorDialog {
+public:
+    std::int32_t Color = 0;
+    bool Execute();
+};
+
+// Turns "desc|pattern|..." into Qt name filters whose patterns match regardless of case.
+QStringList qtNameFilters(const QString& filter);
+
+// Applies a default extension to a chosen name without one, as the save and open dialogs do.
+QString withDefaultExtension(const QString& name, const QString& defaultExt);
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#include "ImageControl.h"
+
+#include "Numbers.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform {
+
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TImage::setPicture(Picture picture)
+{
+    picture_ = std::move(picture);
+    if (AutoSize && !picture_.isEmpty())
+        resize(picture_.size());
+    update();
+}
+
+void TImage::clearPicture()
+{
+    picture_ = Picture();
+    update();
+}
+
+QImage& TImage::canvas()
+{
+    if (picture_.isEmpty()) {
+        QImage blank(size(), QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        picture_ = Picture::fromBitmap(blank);
+    }
+    return picture_.bitmap();
+}
+
+void TImage::invertLine(QPoint from, QPoint to)
+{
+    canvas();
+    picture_.invertLine(from, to);
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*)
+{
+    if (picture_.isEmpty())
+        return;
+    QPainter painter(this);
+    if (Stretch)
+        painter.drawImage(rect(), picture_.image());
+    else
+        painter.drawImage(0, 0, picture_.image());
+}
+
+void TImage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && RightButtonOpensContextMenu) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(event->button(), wrap16(p.x()), wrap16(p.y()));
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a press like any other.
+    mousePressEvent(event);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (OnMouseMove)
+        OnMouseMove(wrap16(p.x()), wrap16(p.y()));
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && RightButtonOpensContextMenu) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (OnMouseUp)
+        OnMouseUp(event->button(), wrap16(p.x()), wrap16(p.y()));
+}
+
+} // namespace platform

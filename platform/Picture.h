@@ -1,0 +1,50 @@
+#pragma once
+// A picture as the picture controls hold it: its kind is chosen by the file's extension, never
+// by its content, and only a bitmap can be drawn on.
+
+#include "AnsiText.h"
+
+#include <QImage>
+#include <QSize>
+
+namespace platform {
+
+class Picture {
+public:
+    enum class Kind { None, Bitmap, Icon, Metafile };
+
+    Picture() = default;
+    static Picture fromBitmap(QImage image);
+
+    // Reads the file named `ansiName` as the kind its extension says: BMP a bitmap, ICO an
+    // icon, WMF a metafile. Raises "Unbekannte Bilddateierweiterung (.%s)", "Kann Datei %s
+    // nicht öffnen", "Bitmap ist ungültig", "Ungültiges Symbol" or "Metadatei ist ungültig".
+    static Picture loadFromFile(const AnsiText& ansiName);
+
+    // The upper-case extension the kind is chosen by: up to three characters after the last
+    // dot, else empty.
+    static AnsiText extensionOf(const AnsiText& ansiName);
+
+    Kind kind() const { return kind_; }
+    bool isEmpty() const { return kind_ == Kind::None; }
+    QSize size() const { return image_.size(); }
+    const QImage& image() const { return image_; }
+
+    // The bitmap to draw on. Raises "Kann ein Bild nur ändern wenn es ein Bitmap enthält" for
+    // any other kind.
+    QImage& bitmap();
+
+    // This picture turned into a bitmap of the same size and look.
+    Picture asBitmap() const;
+
+    // Inverts the pixels of a line from `from` to `to`, leaving out the end point, as a
+    // one-pixel black pen in the NOT-XOR mode draws it. Pixels outside the bitmap are not
+    // touched.
+    void invertLine(QPoint from, QPoint to);
+
+private:
+    Kind kind_ = Kind::None;
+    QImage image_;
+};
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// The application object the widget tests run in (offscreen platform), made once per test
+// program.
+
+#include "platform/Application.h"
+
+#include <QString>
+
+namespace testing_support {
+
+platform::Application& testApp();
+
+// A fresh temporary folder, removed at the end of the test program.
+QString makeTempDir();
+// Writes `bytes` to `path` (creating folders), for fixtures.
+void writeFile(const QString& path, const std::string& bytes);
+std::string readFile(const QString& path);
+// A folder inside the source tree or the shared corpus.
+QString sourcePath(const QString& relative);
+QString corpusPath(const QString& relative);
+
+} // namespace testing_support

@@ -1,0 +1,251 @@
+#include "X11Session.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace testing_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t spawn(const QString& program, const QStringList& args, const QStringList& extraEnv, const QString& dir,
+            bool quiet)
+{
+    std::vector<std::string> argStore{program.toStdString()};
+    for (const QString& a : args)
+        argStore.push_back(a.toStdString());
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string key = entry.substr(0, entry.find('='));
+        bool overridden = false;
+        for (const QString& x : extraEnv)
+            overridden |= x.section(QLatin1Char('='), 0, 0).toStdString() == key;
+        if (!overridden)
+            envStore.push_back(entry);
+    }
+    for (const QString& x : extraEnv)
+        envStore.push_back(x.toStdString());
+    std::vector<char*> argv, envp;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string workDir = dir.toStdString();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
+            ::_exit(126);
+        if (quiet) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGTERM);
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(20ms);
+    }
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+bool displayAnswers(const QString& display)
+{
+    Display* d = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!d)
+        return false;
+    XCloseDisplay(d);
+    return true;
+}
+
+} // namespace
+
+Process::Process(const QString& program, const QStringList& args, const QStringList& extraEnv,
+                 const QString& workingDir)
+    : pid_(spawn(program, args, extraEnv, workingDir, false))
+{
+}
+
+Process::~Process()
+{
+    if (!status_)
+        stop(pid_);
+}
+
+bool Process::running()
+{
+    return !waitFor(0ms).has_value();
+}
+
+std::optional<int> Process::waitFor(std::chrono::milliseconds timeout)
+{
+    if (status_)
+        return status_;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+        if (got == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return status_;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void Process::kill()
+{
+    if (!status_) {
+        stop(pid_);
+        status_ = -1;
+    }
+}
+
+X11Session::X11Session(int width, int height, bool windowManager)
+{
+    for (int n = 50 + (::getpid() % 200); n < 1000; ++n) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            continue;
+        display_ = QStringLiteral(":%1").arg(n);
+        xvfb_ = spawn(QStringLiteral("Xvfb"),
+                      {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")},
+                      {}, {}, true);
+        if (waitUntil([&] { return displayAnswers(display_); }, 10000))
+            break;
+        stop(xvfb_);
+        xvfb_ = -1;
+    }
+    if (xvfb_ < 0)
+        throw std::runtime_error("Xvfb did not start");
+    if (windowManager) {
+        wm_ = spawn(QStringLiteral("openbox"), {}, env(), {}, true);
+        waitUntil([&] { return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id"); },
+                  10000);
+    }
+}
+
+X11Session::~X11Session()
+{
+    stop(wm_);
+    stop(xvfb_);
+}
+
+QStringList X11Session::env() const
+{
+    return {QStringLiteral("DISPLAY=") + display_, QStringLiteral("QT_QPA_PLATFORM=xcb"),
+            QStringLiteral("XAUTHORITY=/dev/null")};
+}
+
+CommandResult X11Session::run(const QString& program, const QStringList& args, int timeoutMs) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& e : env())
+        environment.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    CommandResult result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    return result;
+}
+
+QStringList X11Session::windowsNamed(const QString& name, bool onlyVisible) const
+{
+    QStringList args;
+    args << QStringLiteral("search");
+    if (onlyVisible)
+        args << QStringLiteral("--onlyvisible");
+    args << QStringLiteral("--name")
+         << QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$');
+    return run(QStringLiteral("xdotool"), args).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString X11Session::waitForWindow(const QString& name, int timeoutMs, bool onlyVisible) const
+{
+    QString id;
+    waitUntil(
+        [&] {
+            const QStringList ids = windowsNamed(name, onlyVisible);
+            if (!ids.isEmpty())
+                id = ids.front();
+            return !id.isEmpty();
+        },
+        timeoutMs);
+    return id;
+}
+
+QImage X11Session::screenshot() const
+{
+    Display* d = XOpenDisplay(display_.toLocal8Bit().constData());
+    if (!d)
+        return {};
+    const Window root = DefaultRootWindow(d);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, root, &attributes);
+    XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    QImage result(attributes.width, attributes.height, QImage::Format_RGB32);
+    if (image) {
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                result.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return result;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+} // namespace testing_support

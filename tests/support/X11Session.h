@@ -1,0 +1,69 @@
+#pragma once
+// End-to-end tests run the real programs on an X server of their own: Xvfb on a free display
+// number, optionally with a window manager, and drive them with xdotool as a person would.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace testing_support {
+
+// A child process with its own environment; killed when the object goes.
+class Process {
+public:
+    Process(const QString& program, const QStringList& args, const QStringList& extraEnv = {},
+            const QString& workingDir = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The exit code once it ended within `timeout`, else nothing.
+    std::optional<int> waitFor(std::chrono::milliseconds timeout);
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct CommandResult {
+    int exitCode = -1;
+    QString out;
+};
+
+class X11Session {
+public:
+    explicit X11Session(int width = 1024, int height = 768, bool windowManager = false);
+    ~X11Session();
+
+    QString display() const { return display_; }
+    // The environment entries a program needs to use this display.
+    QStringList env() const;
+
+    // Runs a command (xdotool, xclip...) on this display and gives back its output.
+    CommandResult run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    CommandResult xdotool(const QStringList& args) const { return run(QStringLiteral("xdotool"), args); }
+
+    // Ids of the windows whose name is exactly `name` (visible or not).
+    QStringList windowsNamed(const QString& name, bool onlyVisible = false) const;
+    // Waits until a window named exactly `name` exists; gives back its id.
+    QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
+
+    QImage screenshot() const;
+
+private:
+    QString display_;
+    pid_t xvfb_ = -1;
+    pid_t wm_ = -1;
+};
+
+// Polls `condition` until it holds or `timeoutMs` passes.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+} // namespace testing_support

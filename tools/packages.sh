@@ -1,0 +1,30 @@
+# Sourced by ./run and ./test: the Debian packages the build, the programs and the tests need,
+# installed when missing (as root, or through sudo; otherwise the one install line is printed).
+ZT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  libsdl2-mixer-dev timgm6mb-soundfont
+  libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool openbox xclip x11-utils imagemagick python3-tk
+  fonts-dejavu-core desktop-file-utils man-db dpkg-dev
+)
+
+zt_ensure_packages() {
+  local missing=()
+  for p in "${ZT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local line="apt-get install -y ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -q && DEBIAN_FRONTEND=noninteractive $line
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo apt-get update -q && sudo DEBIAN_FRONTEND=noninteractive $line
+  else
+    echo "Please install the missing packages first:" >&2
+    echo "  sudo $line" >&2
+    exit 1
+  fi
+}

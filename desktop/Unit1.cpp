@@ -73,6 +73,11 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     Image1->AutoSize = true;
     Image1->RightButtonOpensContextMenu = true;
     Image1->setGeometry(QRect(QPoint(0, 0), kInitialPictureSize));
+    Image1->OnMouseDown = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) {
+        Image1MouseDown(b, x, y);
+    };
+    Image1->OnMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
+    Image1->OnMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
 
     OpenDialog1.Title = QStringLiteral("Desktop Thema öffnen");
     OpenDialog1.Filter = QString::fromUtf8(kThemeFilter);
@@ -110,29 +115,31 @@ void TForm1::buildMenus()
 
     Desktop1 = MainMenu1->addMenu(QStringLiteral("&Desktop"));
     QMenu* thema1 = Desktop1->addMenu(QStringLiteral("&Thema"));
-    Neu1 = item(thema1, "&Neu", "Ctrl+N", nullptr);
+    Neu1 = item(thema1, "&Neu", "Ctrl+N", &TForm1::Neu1Click);
     thema1->addSeparator();
     Laden1 = item(thema1, "&Laden...", "Ctrl+L", &TForm1::Laden1Click);
     Speichern1 = item(thema1, "&Speichern...", nullptr, &TForm1::Speichern1Click);
-    Minimieren1 = item(Desktop1, "&Minimieren", "F2", nullptr);
+    Minimieren1 = item(Desktop1, "&Minimieren", "F2", &TForm1::Minimieren1Click);
     Desktop1->addSeparator();
-    Ausfhren1 = item(Desktop1, "&Ausführen...", "Ctrl+A", nullptr);
+    Ausfhren1 = item(Desktop1, "&Ausführen...", "Ctrl+A", &TForm1::Ausfhren1Click);
     Desktop1->addSeparator();
-    Beenden1 = item(Desktop1, "&Beenden", nullptr, nullptr);
+    Beenden1 = item(Desktop1, "&Beenden", nullptr, &TForm1::Beenden1Click);
 
     QMenu* optionen1 = MainMenu1->addMenu(QStringLiteral("&Optionen"));
-    RegieDialog1 = item(optionen1, "&Regie Dialog", "F3", nullptr);
-    Menzeileausblenden1 = item(optionen1, "&Menüzeile ausblenden...", "F5", nullptr);
+    RegieDialog1 = item(optionen1, "&Regie Dialog", "F3", &TForm1::RegieDialog1Click);
+    Menzeileausblenden1 =
+        item(optionen1, "&Menüzeile ausblenden...", "F5", &TForm1::Menzeileausblenden1Click);
 
     QMenu* hilfe1 = MainMenu1->addMenu(QStringLiteral("&Hilfe"));
-    Inhalt1 = item(hilfe1, "&Inhalt", "F1", nullptr);
-    Suchen1 = item(hilfe1, "&Suchen...", nullptr, nullptr);
-    Hilfebenutzen1 = item(hilfe1, "&Hilfe benutzen", nullptr, nullptr);
+    Inhalt1 = item(hilfe1, "&Inhalt", "F1", &TForm1::Inhalt1Click);
+    Suchen1 = item(hilfe1, "&Suchen...", nullptr, &TForm1::Suchen1Click);
+    Hilfebenutzen1 = item(hilfe1, "&Hilfe benutzen", nullptr, &TForm1::Hilfebenutzen1Click);
     hilfe1->addSeparator();
-    Info1 = item(hilfe1, "In&fo...", nullptr, nullptr);
+    Info1 = item(hilfe1, "In&fo...", nullptr, &TForm1::Info1Click);
 
     PopupMenu1 = new QMenu(this);
-    Menzeilezurckholen1 = item(PopupMenu1, "Menüzeile &zurückholen?", nullptr, nullptr);
+    Menzeilezurckholen1 =
+        item(PopupMenu1, "Menüzeile &zurückholen?", nullptr, &TForm1::Menzeilezurckholen1Click);
 }
 
 TThemeSettings TForm1::settings() const
@@ -291,5 +298,33 @@ void TForm1::setColour(std::int32_t colour)
     Form2->ColorDialog1.Color = colour;
     setDesktopColour(colour);
 }
+
+void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
+{
+    if (modes.DirectorMode && modes.DeleteArmed)
+        deletionPass(x, y);
+    if (modes.DirectorMode && modes.DrawArmed) {
+        startDrawing(x, y);
+        return;
+    }
+    activationPass(x, y);
+}
+
+void TForm1::activationPass(std::int16_t, std::int16_t) {}
+bool TForm1::PasswordGate()
+{
+    return true;
+}
+void TForm1::LaunchTarget(AnsiText) {}
+void TForm1::Neu1Click() {}
+void TForm1::Minimieren1Click() {}
+void TForm1::Ausfhren1Click() {}
+void TForm1::Beenden1Click() {}
+void TForm1::Menzeileausblenden1Click() {}
+void TForm1::Menzeilezurckholen1Click() {}
+void TForm1::Inhalt1Click() {}
+void TForm1::Suchen1Click() {}
+void TForm1::Hilfebenutzen1Click() {}
+void TForm1::Info1Click() {}
 
 } // namespace desktop

@@ -56,11 +56,37 @@ public:
     std::int32_t colour() const { return colour_; }
     void setDesktopColour(std::int32_t colourNumber);
 
-    // Handlers.
+    // Handlers of the menus.
     void FormShow();
     void FormActivate();
+    void Neu1Click();
     void Laden1Click();
     void Speichern1Click();
+    void Minimieren1Click();
+    void Ausfhren1Click();
+    void Beenden1Click();
+    void RegieDialog1Click();
+    void Menzeileausblenden1Click();
+    void Menzeilezurckholen1Click();
+    void Inhalt1Click();
+    void Suchen1Click();
+    void Hilfebenutzen1Click();
+    void Info1Click();
+
+    // Handlers of the picture. The press runs the deletion pass and the start of drawing in
+    // director mode, otherwise the activation pass.
+    void Image1MouseDown(Qt::MouseButton button, std::int16_t x, std::int16_t y);
+    void Image1MouseMove(std::int16_t x, std::int16_t y);
+    void Image1MouseUp(Qt::MouseButton button, std::int16_t x, std::int16_t y);
+
+    // True when the command may go on: no password, or the right one typed.
+    bool PasswordGate();
+    // Starts the program a command line names, without waiting for it.
+    void LaunchTarget(AnsiText commandLine);
+    // Inverts a rectangle's one-pixel outline in the wallpaper; twice restores it.
+    void DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+    // DrawOutline for slots 1 to HotfieldCount.
+    void drawAllOutlines();
 
     // Loads the theme file `name` as start-up and theme switches do: the name goes into
     // OpenDialog1 and the loader runs without asking. AutoLoad is cleared again, also when the
@@ -87,6 +113,9 @@ protected:
 
 private:
     void buildMenus();
+    void activationPass(std::int16_t x, std::int16_t y);
+    void deletionPass(std::int16_t x, std::int16_t y);
+    void startDrawing(std::int16_t x, std::int16_t y);
     void layOutPicture();
 
     QStringList arguments_;

@@ -13,11 +13,23 @@
 #include <QPushButton>
 #include <QToolButton>
 
+// The resources live in the desktop's static library, where nothing would pull them into a
+// program: they are registered by hand, before any window is made.
+static void registerDesktopResources()
+{
+    Q_INIT_RESOURCE(desktop);
+}
+
 namespace desktop {
 
 TForm2* Form2 = nullptr;
 
 namespace {
+
+const struct DesktopResources
+{
+    DesktopResources() { registerDesktopResources(); }
+} desktopResources;
 
 constexpr const char* kCaption = "Regie Dialog";
 const QSize kClientSize(153, 313);

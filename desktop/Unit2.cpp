@@ -130,6 +130,13 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
 
 void TForm2::reject() {}
 
+void TForm2::showEvent(QShowEvent* event)
+{
+    // Placed where the window system puts new windows, not centred as dialogs are: centred, it
+    // would cover the middle of the centred wallpaper it is used to edit.
+    QWidget::showEvent(event);
+}
+
 void TForm2::paintEvent(QPaintEvent*)
 {
     FormPaint();

@@ -181,6 +181,8 @@ TEST_F(DirectorDialog, AcceleratorsArmTheButtonsAndFocusTheName)
 {
     form.RegieDialog1Click();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&director));
+    // The name field takes the focus when the dialog comes up.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return director.Edit1->hasFocus(); }));
     // A button's accelerator clicks it after a short press animation.
     QTest::keyClick(&director, Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.modes.DrawArmed; }));

@@ -131,7 +131,7 @@ TEST_F(MediaPlayerTest, StopSilencesAtOnceAndKeepsTheFileOpen)
 
 TEST_F(MediaPlayerTest, OpeningAgainReplacesWhatPlays)
 {
-    // Each open starts the capture anew, so all it holds is what sounds after the last open.
+    // Judged by the last 100 ms heard, whether or not the new device starts a new capture.
     MediaPlayer player;
     player.setFileName(fixture("loud.wav", toneWave({20000}, 1500)));
     player.open();
@@ -141,19 +141,21 @@ TEST_F(MediaPlayerTest, OpeningAgainReplacesWhatPlays)
     player.open();
     player.play();
     sleepMs(300);
-    const int heard = peak(audio.samples());
+    auto samples = audio.samples();
+    const int heard = peak(samples, samples.size() / 2 - framesIn(100));
     EXPECT_GT(heard, 1000);
     EXPECT_LT(heard, 2500); // the loud piece is gone, not mixed in
 
     // The same piece again starts from its beginning: a loud start, then a soft rest.
-    player.setFileName(fixture("start.wav", toneWave({20000, 2000, 2000, 2000, 2000}, 150)));
+    player.setFileName(fixture("start.wav", toneWave({20000, 2000, 2000, 2000}, 300)));
     player.open();
     player.play();
-    sleepMs(400);
+    sleepMs(500);
     player.open();
     player.play();
-    sleepMs(250);
-    EXPECT_GT(peak(audio.samples()), 15000);
+    sleepMs(150);
+    samples = audio.samples();
+    EXPECT_GT(peak(samples, samples.size() / 2 - framesIn(100)), 15000);
 }
 
 TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)

@@ -65,6 +65,14 @@ int peak(const std::vector<std::int16_t>& samples, std::size_t fromFrame, long l
     return most;
 }
 
+std::size_t firstLouder(const std::vector<std::int16_t>& samples, int level)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(int(samples[i])) > level)
+            return i / 2;
+    return samples.size() / 2;
+}
+
 std::string toneWave(const std::vector<int>& amplitudes, int segmentMs)
 {
     constexpr int rate = 22050;

@@ -30,6 +30,9 @@ private:
 // The largest absolute sample value in [from, to) sample frames of `samples` (to = -1: the end).
 int peak(const std::vector<std::int16_t>& samples, std::size_t fromFrame = 0, long long toFrame = -1);
 
+// The first frame louder than `level`; the number of frames when there is none.
+std::size_t firstLouder(const std::vector<std::int16_t>& samples, int level);
+
 // Frames in `ms` milliseconds of capture.
 constexpr std::size_t framesIn(int ms)
 {

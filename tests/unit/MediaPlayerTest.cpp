@@ -90,11 +90,12 @@ TEST_F(MediaPlayerTest, MusicPlaysOnceAndEndsByItself)
         player.play();
         sleepMs(1400);
         const auto samples = audio.samples();
-        // The device ran well past the end; after the piece (and a synthesizer's release) it
+        // Measured from the first note: the device may have run silent while the piece loaded.
+        // It ran on well past the end, and after the piece (and a synthesizer's release) it
         // stayed quiet instead of starting over.
-        ASSERT_GT(samples.size() / 2, framesIn(1200)) << piece.file;
-        EXPECT_GT(peak(samples, 0, framesIn(piece.lengthMs)), Audible) << piece.file;
-        EXPECT_LT(peak(samples, framesIn(piece.lengthMs + 600)), Quiet) << piece.file;
+        const std::size_t onset = firstLouder(samples, Audible);
+        ASSERT_GT(samples.size() / 2, onset + framesIn(1200)) << piece.file;
+        EXPECT_LT(peak(samples, onset + framesIn(piece.lengthMs + 600)), Quiet) << piece.file;
         EXPECT_TRUE(player.isOpen()) << piece.file;
     }
 }

@@ -20,20 +20,11 @@ namespace text = platform::media_text;
 
 namespace {
 
-// The desktop window gets its player when music is wired into it; until then there is nothing
-// here to test.
-template <typename Form> constexpr bool hasMusicPlayer = requires(Form& form)
-{
-    form.MediaPlayer1;
-};
-
 class MusicTheme : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!hasMusicPlayer<TForm1>)
-            GTEST_SKIP() << "the desktop window has no music player yet";
         testApp();
         forms = std::make_unique<DesktopForms>();
         QImage wallpaper(16, 16, QImage::Format_RGB32);

@@ -163,7 +163,7 @@ std::vector<Span> parseInline(const QString& source, int line, std::vector<Pendi
 // Decodes one line and checks that it is text.
 QString decodeLine(std::string_view bytes, int line)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (decoder.hasError())
         throw HelpFileError(line, NotUtf8);

@@ -189,9 +189,9 @@ void HelpWindow::openSearch(const QString& key)
     SearchDialog dialog(*file_, this);
     dialog.filterEdit->setText(key);
     search_ = &dialog;
-    platform::dialogs().showModal(dialog);
+    const int result = platform::dialogs().showModal(dialog);
     search_ = nullptr;
-    if (dialog.result() == QDialog::Accepted && dialog.chosenTopic() >= 0)
+    if (result == QDialog::Accepted && dialog.chosenTopic() >= 0)
         showPage({false, dialog.chosenTopic()});
     if (afterSearch_) {
         const auto [command, data] = *afterSearch_;

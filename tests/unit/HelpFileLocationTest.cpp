@@ -52,11 +52,11 @@ TEST(HelpFileLocation, OneViewerSocketPerFileWhicheverWayItIsNamed)
 
 TEST(HelpCommandMessage, CarriesEveryCommandAndRefusesAnythingElse)
 {
-    for (const auto& [command, data] : std::vector<std::pair<HelpCommand, QString>>{
-             {HelpCommand::Contents, ""},
-             {HelpCommand::HelpOnHelp, ""},
-             {HelpCommand::PartialKey, "Hotfield \"ö\"\n"},
-             {HelpCommand::Macro, "JumpID(\"\", \"regie\")"}}) {
+    for (const auto& [command, data] :
+         std::vector<std::pair<HelpCommand, QString>>{{HelpCommand::Contents, ""},
+                                                      {HelpCommand::HelpOnHelp, ""},
+                                                      {HelpCommand::PartialKey, "Hotfield \"ö\"\n"},
+                                                      {HelpCommand::Macro, "JumpID(\"\", \"regie\")"}}) {
         const QByteArray line = platform::encodeHelpCommand(command, data);
         EXPECT_EQ(line.count('\n'), 1) << "one line, whatever the data holds";
         HelpCommand gotCommand{};
@@ -65,7 +65,8 @@ TEST(HelpCommandMessage, CarriesEveryCommandAndRefusesAnythingElse)
         EXPECT_EQ(gotCommand, command);
         EXPECT_EQ(gotData, data);
     }
-    for (const char* garbage : {"", "3", "{\"command\":7}", "{\"command\":\"3\"}", "{\"command\":3,\"data\":5}", "[3]"}) {
+    for (const char* garbage :
+         {"", "3", "{\"command\":7}", "{\"command\":\"3\"}", "{\"command\":3,\"data\":5}", "[3]"}) {
         HelpCommand command{};
         QString data;
         EXPECT_FALSE(platform::decodeHelpCommand(garbage, command, data)) << garbage;

@@ -86,14 +86,16 @@ TEST(HelpFileReader, IndexesKeywordsSortedAndMergedAcrossLetterCase)
 
 TEST(HelpFileReader, RendersTopicsAsRichTextWithTopicLinks)
 {
-    const HelpFile file = HelpFile::parse("@topic a\n@title A <&> B\nx < y {hin|b}\n- eins\n- zwei\nschluss\n\n"
-                                          "Ende\n@topic b\n@title B\n");
+    const HelpFile file =
+        HelpFile::parse("@topic a\n@title A <&> B\nx < y {hin|b}\n- eins\n- zwei\nschluss\n\n"
+                        "Ende\n@topic b\n@title B\n");
     const QString html = HelpFile::html(file.contents());
     EXPECT_EQ(html, "<h2>A &lt;&amp;&gt; B</h2>\n<p>x &lt; y <a href=\"topic:b\">hin</a></p>\n"
                     "<ul>\n<li>eins</li>\n<li>zwei schluss</li>\n</ul>\n<p>Ende</p>\n");
 }
 
-struct Malformed {
+struct Malformed
+{
     std::string_view text;
     int line;
     const char* problem;
@@ -110,7 +112,8 @@ const Malformed kMalformed[] = {
     {"@topic\n", 1, "Kontextzeichenfolge fehlt"},
     {"@topic a\n@title A\n@topic zwei teile\n", 3, "Ungültige Kontextzeichenfolge \"zwei teile\""},
     {"@topic regie\n@title A\n@topic Ärger\n", 3, "Ungültige Kontextzeichenfolge \"Ärger\""},
-    {"@topic a\n@title A\n@topic b\n@title B\n@topic A\n", 5, "Kontextzeichenfolge \"A\" ist schon in Zeile 1 vergeben"},
+    {"@topic a\n@title A\n@topic b\n@title B\n@topic A\n", 5,
+     "Kontextzeichenfolge \"A\" ist schon in Zeile 1 vergeben"},
     {"@topic a\n@title\n", 2, "Titel fehlt"},
     {"@topic a\n@title   \n", 2, "Titel fehlt"},
     {"@topic a\n@title A\n@title B\n", 3, "Das Thema hat schon einen Titel"},
@@ -133,7 +136,7 @@ const Malformed kMalformed[] = {
     {"@topic a\n@title A\nText\x7F\n", 3, "Unerlaubtes Steuerzeichen (Code 127)"},
     {"@topic a\n@title A\nText\0mehr\n"sv, 3, "Unerlaubtes Steuerzeichen (Code 0)"},
     {"@topic a\n@title A\nZ\xFCrich\n", 3, "Die Zeile ist kein UTF-8-Text"}, // Windows-1252, not UTF-8
-    {"@topic a\n@title A\n\xC3\n", 3, "Die Zeile ist kein UTF-8-Text"},        // cut-off sequence
+    {"@topic a\n@title A\n\xC3\n", 3, "Die Zeile ist kein UTF-8-Text"},      // cut-off sequence
 };
 
 TEST(HelpFileReader, ReportsEachFaultWithItsLine)
@@ -177,7 +180,8 @@ TEST(HelpFileReader, LoadReportsAMissingFileAsTheFileSystemDoes)
     }
 }
 
-struct MacroCase {
+struct MacroCase
+{
     const char* text;
     bool ok;
     const char* name;

@@ -1,6 +1,7 @@
 #include "SearchDialog.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,32 +37,39 @@ SearchDialog::SearchDialog(const HelpFile& file, QWidget* parent) : QDialog(pare
     goButton = new QPushButton(GoCaption, this);
     closeButton = new QPushButton(CloseCaption, this);
 
-    auto* keywordRow = new QHBoxLayout;
-    keywordRow->addWidget(keywordList, 1);
-    keywordRow->addWidget(listButton, 0, Qt::AlignTop);
-    auto* topicRow = new QHBoxLayout;
-    topicRow->addWidget(topicList, 1);
+    // Lists on the left, their buttons beside them, both lists equally wide.
+    auto* grid = new QGridLayout;
+    grid->addWidget(keywordList, 0, 0);
+    grid->addWidget(listButton, 0, 1, Qt::AlignTop);
+    grid->addWidget(topicsLabel, 1, 0);
+    grid->addWidget(topicList, 2, 0);
     auto* topicButtons = new QVBoxLayout;
     topicButtons->addWidget(goButton);
     topicButtons->addWidget(closeButton);
     topicButtons->addStretch();
-    topicRow->addLayout(topicButtons);
+    grid->addLayout(topicButtons, 2, 1);
+    grid->setRowStretch(0, 3);
+    grid->setRowStretch(2, 2);
     layout->addWidget(filterLabel);
     layout->addWidget(filterEdit);
-    layout->addLayout(keywordRow, 3);
-    layout->addWidget(topicsLabel);
-    layout->addLayout(topicRow, 2);
+    layout->addLayout(grid, 1);
 
-    listButton->setDefault(true);
     goButton->setEnabled(false);
 
     connect(filterEdit, &QLineEdit::textChanged, this, &SearchDialog::applyFilter);
-    connect(filterEdit, &QLineEdit::returnPressed, this,
-            [this] { chooseKeyword(keywordList->currentRow()); });
-    connect(keywordList, &QListWidget::itemActivated, this,
+    // Enter goes to the default button only: the field and the lists pass it on to the
+    // dialog, so acting on it there as well would take two steps for one key press.
+    connect(keywordList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { chooseKeyword(keywordList->row(item)); });
     connect(listButton, &QPushButton::clicked, this, [this] { chooseKeyword(keywordList->currentRow()); });
-    connect(topicList, &QListWidget::itemActivated, this, [this] { goToSelectedTopic(); });
+    connect(topicList, &QListWidget::itemDoubleClicked, this, [this] { goToSelectedTopic(); });
+    // The default button is the one for the list the user works in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == topicList && goButton->isEnabled())
+            goButton->setDefault(true);
+        else if (now == filterEdit || now == keywordList)
+            listButton->setDefault(true);
+    });
     connect(goButton, &QPushButton::clicked, this, &SearchDialog::goToSelectedTopic);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -94,6 +102,7 @@ void SearchDialog::applyFilter(const QString& text)
     if (!shownEntries_.empty())
         keywordList->setCurrentRow(0);
     listButton->setEnabled(!shownEntries_.empty());
+    listButton->setDefault(true);
 }
 
 void SearchDialog::chooseKeyword(int row)
@@ -130,6 +139,7 @@ void SearchDialog::goToSelectedTopic()
 void SearchDialog::acceptTopic(int topic)
 {
     chosen_ = topic;
+
     QDialog::accept();
 }
 

@@ -118,13 +118,13 @@ TEST_F(HelpViewer, AKeywordOfSeveralTopicsOffersAChoice)
     dialogs.answerModal([&](QDialog& form) {
         auto& search = dynamic_cast<SearchDialog&>(form);
         QTest::keyClicks(search.filterEdit, "hot");
-        search.listButton->click();
+        QTest::keyClick(search.filterEdit, Qt::Key_Return);
         EXPECT_TRUE(search.isVisible()) << "several topics: the dialog stays for the choice";
         EXPECT_EQ(search.topicList->count(), 2);
         EXPECT_EQ(search.topicList->item(0)->text(), "Regie Dialog");
         EXPECT_EQ(search.topicList->item(1)->text(), "Hotfields");
-        search.topicList->setCurrentRow(1);
-        search.goButton->click();
+        QTest::keyClick(search.topicList, Qt::Key_Down);
+        QTest::keyClick(search.topicList, Qt::Key_Return);
         return search.result();
     });
     window.searchButton->click();

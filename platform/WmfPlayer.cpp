@@ -305,6 +305,15 @@ public:
 
     void play(const std::vector<Record>& records)
     {
+        playAll(records);
+        painter_.end();
+        if (rasterOpsUsed_)
+            makeUndrawnRasterOpsOpaque();
+    }
+
+private:
+    void playAll(const std::vector<Record>& records)
+    {
         for (const Record& record : records) {
             try {
                 playRecord(record);
@@ -315,8 +324,28 @@ public:
         }
     }
 
-private:
     void playRecord(const Record& r);
+
+    void setMode(QPainter::CompositionMode mode)
+    {
+        rasterOpsUsed_ = rasterOpsUsed_ || mode >= QPainter::RasterOp_SourceOrDestination;
+        painter_.setCompositionMode(mode);
+    }
+    // Raster operations combine colours and leave alpha alone, so on the transparent parts of
+    // the picture they leave colour without coverage, which no premultiplied pixel may hold.
+    // Such pixels show their colour opaquely, as if the undrawn picture were black.
+    void makeUndrawnRasterOpsOpaque()
+    {
+        for (int y = 0; y < image_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+            for (int x = 0; x < image_.width(); ++x) {
+                const QRgb p = line[x];
+                const int alpha = qAlpha(p);
+                if (qRed(p) > alpha || qGreen(p) > alpha || qBlue(p) > alpha)
+                    line[x] = p | 0xFF000000u;
+            }
+        }
+    }
 
     // Mapping from logical coordinates to picture pixels.
     QTransform transform() const
@@ -382,6 +411,7 @@ private:
     std::vector<Object> objects_;
     DcState dc_;
     std::vector<DcState> saved_;
+    bool rasterOpsUsed_ = false;
 };
 
 void Player::selectObject(uint16_t index)
@@ -412,7 +442,7 @@ bool Player::setUpPenAndBrush(bool fill)
         penColour = QColor(~penColour.rgb());
         brushColour = QColor(~brushColour.rgb());
     }
-    painter_.setCompositionMode(penMode(dc_.rop2));
+    setMode(penMode(dc_.rop2));
 
     const Pen& pen = dc_.pen;
     const int style = pen.style & 0x0F;
@@ -616,7 +646,7 @@ void Player::fillRect(const QRectF& logical, uint32_t rop)
         return;
     }
     if (rop == DstInvert) {
-        painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        setMode(QPainter::RasterOp_NotDestination);
         painter_.fillPath(path, Qt::black);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
@@ -651,7 +681,7 @@ void Player::blit(const Blit& b)
     if (source.isEmpty() || b.dest.width() == 0 || b.dest.height() == 0)
         return;
     const QImage part = bitmap.copy(source).mirrored(b.dest.width() < 0, b.dest.height() < 0);
-    painter_.setCompositionMode(blitMode(b.rop));
+    setMode(blitMode(b.rop));
     painter_.drawImage(b.dest.normalized(), part);
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

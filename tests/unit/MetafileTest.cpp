@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -301,6 +302,27 @@ TEST(Metafile, RestoredStateAndClippingShapeWhatIsDrawn)
     EXPECT_TRUE(isColour(image.pixel(150, 20), Qt::red)) << "clip of the restored state still applied";
     EXPECT_TRUE(isColour(image.pixel(50, 50), Qt::green));
     EXPECT_TRUE(isColour(image.pixel(150, 50), Qt::red)) << "drawn outside the clip rectangle";
+}
+
+TEST(Metafile, RasterOperationsLeaveValidPixels)
+{
+    const Framing& f = kFramings[0];
+    const QImage image = renderScene(f, [](MetafileBuilder& b) {
+        b.nullPen().select(0).solidBrush(Red).select(1).rectangle(0, 0, 100, 100);
+        b.record(0x0104, {7}); // R2_XORPEN
+        b.solidBrush(Blue).select(2).rectangle(50, 20, 150, 80);
+    });
+    EXPECT_TRUE(isColour(image.pixel(75, 50), Qt::magenta)) << "red XOR blue";
+    EXPECT_TRUE(isColour(image.pixel(125, 50), Qt::blue)) << "blue XOR the undrawn picture";
+    EXPECT_TRUE(isColour(image.pixel(25, 50), Qt::red));
+    EXPECT_EQ(image.pixel(175, 50), 0u);
+    // Premultiplied pixels as stored: no channel may exceed the alpha.
+    ASSERT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+            ASSERT_LE(std::max({qRed(p), qGreen(p), qBlue(p)}), qAlpha(p)) << x << "," << y;
+        }
 }
 
 TEST(Metafile, PictureFromAWmfFileKeepsTheMetafileKind)

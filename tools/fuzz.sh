@@ -6,7 +6,8 @@
 #
 # Exits non-zero when a fuzzer finds a crash, a leak or a hang (an input running longer than
 # ZT_FUZZ_TIMEOUT seconds, default 10); the input that did it stays in
-# build/fuzz/fuzz-findings/<fuzzer>/ next to the fuzzer's log. Inputs that reached new code are
+# build/fuzz/fuzz-findings/<fuzzer>/ next to the fuzzer's log until the next run. Replay it
+# with: build/fuzz/fuzz-bin/<fuzzer> <that file> Inputs that reached new code are
 # kept in build/fuzz/fuzz-corpus/<fuzzer>/ and seed the next run.
 set -euo pipefail
 
@@ -28,6 +29,7 @@ while IFS=$'\t' read -r name binary seeds; do
     [ -n "$name" ] || continue
     corpus=$build/fuzz-corpus/$name
     findings=$build/fuzz-findings/$name
+    rm -rf "$findings" # what is there belongs to this run only
     mkdir -p "$corpus" "$findings"
     log=$findings/run.log
     # Seed folders are read only; new inputs go to the fuzzer's own corpus folder.

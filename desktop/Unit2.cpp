@@ -1,9 +1,11 @@
 #include "Unit2.h"
 
+#include "DialogLook.h"
 #include "Unit1.h"
 #include "Unit3.h"
 
 #include "platform/Application.h"
+#include "platform/HelpEngine.h"
 
 #include <QBitmap>
 #include <QIcon>
@@ -13,25 +15,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
-// The resources live in the desktop's static library, where nothing would pull them into a
-// program: they are registered by hand, before any window is made.
-static void registerDesktopResources()
-{
-    Q_INIT_RESOURCE(desktop);
-}
-
 namespace desktop {
 
 TForm2* Form2 = nullptr;
 
 namespace {
 
-const struct DesktopResources
-{
-    DesktopResources() { registerDesktopResources(); }
-} desktopResources;
-
 constexpr const char* kCaption = "Regie Dialog";
+constexpr const char* kDirectorTopic = R"(JumpID("", "regie"))";
 const QSize kClientSize(153, 313);
 
 // A button picture from the resources: the colour of its bottom-left pixel is transparent.
@@ -60,10 +51,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     // A fixed tool window without any border icon that stays above the desktop window.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setFixedSize(kClientSize);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    setFont(font);
+    setFont(dialogFont(11));
     QPalette palette = this->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         palette.setColor(role, Qt::black);
@@ -182,9 +170,14 @@ void TForm2::SpeedButton3Click()
 
 void TForm2::SpeedButton5Click()
 {
-    // TODO(music): wire to the desktop window's player once it exists: on confirm
-    // setFileName(OpenDialog2.fileName()), open(), play(); on cancel stop().
-    OpenDialog2.Execute();
+    platform::MediaPlayer& player = Form1->MediaPlayer1;
+    if (!OpenDialog2.Execute()) {
+        player.stop();
+        return;
+    }
+    player.setFileName(OpenDialog2.fileName());
+    player.open();
+    player.play();
 }
 
 void TForm2::SpeedButton6Click()
@@ -205,7 +198,10 @@ void TForm2::BitBtn3Click()
 
 void TForm2::BitBtn2Click()
 {
-    // TODO(help): contents of the application's help file, then the macro JumpID("", "regie").
+    // An empty file name in the macro means the help file the viewer already has open.
+    const QString helpFile = platform::Application::instance()->HelpFile;
+    if (platform::winHelp(helpFile, platform::HelpCommand::Contents))
+        platform::winHelp(helpFile, platform::HelpCommand::Macro, QString::fromUtf8(kDirectorTopic));
 }
 
 } // namespace desktop

@@ -1,20 +1,28 @@
 // The director dialog: its controls, entering and leaving director mode from the desktop's
 // menu, and the commands of its buttons.
 
+#include "AudioCapture.h"
 #include "DirectorFixture.h"
+#include "X11Session.h"
 
 #include "desktop/Unit3.h"
 #include "platform/Failure.h"
+#include "platform/HelpEngine.h"
+#include "platform/MediaPlayer.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 namespace director_test {
 namespace {
@@ -138,10 +146,13 @@ TEST_F(DirectorDialog, TheDesktopMenuAndItsShortcutsAreDeadInDirectorMode)
     EXPECT_EQ(regie.count(), 1);
     EXPECT_TRUE(form.modes.DirectorMode);
     ASSERT_TRUE(activateDesktop());
+    // Only whether the key reaches the command counts here, not the help viewer it would start.
+    QObject::disconnect(form.Inhalt1, &QAction::triggered, &form, nullptr);
     QSignalSpy contents(form.Inhalt1, &QAction::triggered);
     QTest::keyClick(&form, Qt::Key_F1);
     EXPECT_EQ(contents.count(), 1);
     QSignalSpy hide(form.Menzeileausblenden1, &QAction::triggered);
+    dialogs.answerMessage(Button::Ok); // how to get the menu bar back
     QTest::keyClick(&form, Qt::Key_F5);
     EXPECT_EQ(hide.count(), 1);
 
@@ -313,6 +324,62 @@ TEST_F(DirectorDialog, SaveWritesTheThemeWithTheNameAsItNowStands)
     const std::string saved = testing_support::readFile(path);
     EXPECT_EQ(saved.substr(0, 12), "Mein Thema\r\n");
     EXPECT_NE(saved.find("\r\n0,0,0,0,,\r\n1,2,3,4,Zwei,Z.EXE\r\n"), std::string::npos);
+}
+
+TEST_F(DirectorDialog, TheMusicChooserPlaysTheChoiceAndItsCancelStopsTheMusic)
+{
+    testing_support::DiskAudio audio;
+    const QString piece = testing_support::makeTempDir() + QStringLiteral("/LANG.WAV");
+    testing_support::writeFile(piece,
+                               testing_support::toneWave({20000, 20000, 20000, 20000, 20000, 20000}, 500));
+    dialogs.answerFile(piece);
+    director.SpeedButton5Click();
+    EXPECT_EQ(dialogs.asked().back().file.filter, QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV"));
+    EXPECT_EQ(dialogs.asked().back().file.defaultExt, QStringLiteral("MID"));
+    EXPECT_EQ(form.settings().MusicFile, platform::fromUnicode(piece));
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return testing_support::peak(audio.samples()) > 10000; }, 5000));
+
+    dialogs.answerFile(std::nullopt);
+    director.SpeedButton5Click();
+    EXPECT_EQ(form.settings().MusicFile, platform::fromUnicode(piece));
+    const std::size_t stoppedAt = audio.framesWritten();
+    testing_support::sleepMs(400);
+    EXPECT_LT(testing_support::peak(audio.samples(), stoppedAt + testing_support::framesIn(100)), 200);
+}
+
+TEST_F(DirectorDialog, HelpOpensTheContentsThenTheDirectorTopic)
+{
+    testing_support::testApp().HelpFile = QStringLiteral("ZT.HLP");
+    const QString server = platform::helpServerName(platform::findHelpFile(QStringLiteral("ZT.HLP")));
+    QLocalServer::removeServer(server);
+    std::vector<std::pair<platform::HelpCommand, QString>> received;
+    std::atomic<bool> listening = false;
+    // The viewer's side, answering as a running viewer does.
+    std::thread viewer([&] {
+        QLocalServer listener;
+        listening = listener.listen(server);
+        for (int i = 0; i < 2 && listener.waitForNewConnection(10000); ++i) {
+            QLocalSocket* socket = listener.nextPendingConnection();
+            while (!socket->canReadLine() && socket->waitForReadyRead(5000)) {
+            }
+            platform::HelpCommand command{};
+            QString data;
+            if (platform::decodeHelpCommand(socket->readLine(), command, data))
+                received.emplace_back(command, data);
+            socket->write("ok\n");
+            socket->waitForBytesWritten(5000);
+            socket->disconnectFromServer();
+            delete socket;
+        }
+    });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return listening.load(); }, 5000));
+    director.BitBtn2Click();
+    viewer.join();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].first, platform::HelpCommand::Contents);
+    EXPECT_EQ(received[1].first, platform::HelpCommand::Macro);
+    EXPECT_EQ(received[1].second, QStringLiteral(R"(JumpID("", "regie"))"));
 }
 
 } // namespace

@@ -109,12 +109,16 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
     const X11Session& x = desktop.x();
     const QString zt = x.waitForWindow(QStringLiteral("Zentaro"));
     ASSERT_FALSE(zt.isEmpty());
-    QTest::qWait(500); // FormShow's look for a theme
 
-    // Started without a theme, the menu bar is shown: F3 enters director mode, and the
-    // wallpaper is chosen in the real file dialog.
-    desktop.key("F3");
-    ASSERT_TRUE(desktop.shown("Regie Dialog"));
+    // Started without a theme, the menu bar is shown: F3 enters director mode once the desktop
+    // takes keys (pressed again while on, it only brings the dialog forward), and the wallpaper
+    // is chosen in the real file dialog.
+    bool entered = false;
+    for (int attempt = 0; attempt < 20 && !entered; ++attempt) {
+        desktop.key("F3");
+        entered = !x.waitForWindow(QStringLiteral("Regie Dialog"), 1000).isEmpty();
+    }
+    ASSERT_TRUE(entered);
     const QString director = x.waitForWindow(QStringLiteral("Regie Dialog"));
     desktop.clickIn(director, {76, 100}); // "Hintergrund&bild"
     ASSERT_TRUE(desktop.shown("Wallpaper auswählen"));

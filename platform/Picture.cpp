@@ -68,6 +68,11 @@ Picture Picture::loadFromFile(const AnsiText& ansiName)
         throw Failure("Kann Datei " + toUnicode(ansiName).toStdString() + " nicht öffnen");
     }
 
+    return decode(bytes, kind);
+}
+
+Picture Picture::decode(const std::string& bytes, Kind kind)
+{
     Picture picture;
     picture.kind_ = kind;
     switch (kind) {

@@ -135,12 +135,22 @@ TEST(FileFailures, AccessRefusedAndTooManyFiles)
 
     writeFile(dir + "/open.dsk", "x");
     EXPECT_EQ(runInChild([&] {
-                  // No descriptor left for one more file.
+                  // No descriptor left for one more file. The limit comes back before the
+                  // failure is looked at: the sanitizers' run time needs descriptors too.
+                  rlimit old{};
+                  ::getrlimit(RLIMIT_NOFILE, &old);
                   const int next = ::dup(0);
                   ::close(next);
-                  const rlimit limit{static_cast<rlim_t>(next), static_cast<rlim_t>(next)};
-                  ::setrlimit(RLIMIT_NOFILE, &limit);
-                  return failureOf([&] { platform::readWholeFile(dir + "/open.dsk"); });
+                  const rlimit none{static_cast<rlim_t>(next), old.rlim_max};
+                  ::setrlimit(RLIMIT_NOFILE, &none);
+                  std::string result = "no failure";
+                  try {
+                      platform::readWholeFile(dir + "/open.dsk");
+                  } catch (const platform::Failure& f) {
+                      ::setrlimit(RLIMIT_NOFILE, &old);
+                      result = f.message();
+                  }
+                  return result;
               }),
               "Zu viele Dateien geöffnet");
 }

@@ -22,6 +22,7 @@ using testing_support::sourcePath;
 using testing_support::waitUntil;
 using testing_support::X11Session;
 
+const QString Caption = QStringLiteral("Zentaro");
 const QString BoxText = QStringLiteral("Zentaro konnte nicht gefunden werden!");
 const QString BoxTitle = QStringLiteral("Fehler");
 
@@ -81,6 +82,36 @@ public:
 
 private:
     QString log_;
+    Process process_;
+};
+
+// A folder holding the theme TEST.DSK: the demo wallpaper, no music, `password` in the
+// fourth line.
+QString themeFolder(const std::string& password)
+{
+    const QString dir = makeTempDir();
+    std::string theme = "Test\r\n" + sourcePath(QStringLiteral("demo/WALL1.BMP")).toStdString() + "\r\n\r\n" +
+                        password + "\r\n7224605\r\n";
+    for (int slot = 0; slot < 20; ++slot)
+        theme += "\r\n";
+    testing_support::writeFile(dir + "/TEST.DSK", theme);
+    return dir;
+}
+
+// A running zt showing that theme.
+class Desktop
+{
+public:
+    Desktop(const X11Session& session, const std::string& password = {})
+        : process_(QStringLiteral(ZT_BIN_DIR "/zt"), {QStringLiteral("TEST.DSK")}, session.env(),
+                   themeFolder(password))
+    {
+    }
+
+    bool running() { return process_.running(); }
+    bool ends() { return process_.waitFor(10s).has_value(); }
+
+private:
     Process process_;
 };
 
@@ -253,6 +284,53 @@ TEST(Ztexit, OneRunClosesExactlyOneOfTwoWindows)
         EXPECT_TRUE(first.gotCloseRequest());
         EXPECT_TRUE(second.gotCloseRequest());
     }
+}
+
+TEST(Ztexit, ClosesTheRunningDesktopWithoutAnyQuestion)
+{
+    struct Case
+    {
+        const char* what;
+        bool windowManager;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"no password", false, ""},
+        {"password set", false, "GEHEIM"},
+        {"password set, window manager", true, "GEHEIM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const X11Session session(1024, 768, c.windowManager);
+        Desktop zt(session, c.password);
+        ASSERT_FALSE(session.waitForWindow(Caption).isEmpty());
+        ExitRun run(session.env());
+        EXPECT_EQ(run.waitFor(15s), 0);
+        EXPECT_TRUE(zt.ends());
+        EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+        EXPECT_EQ(run.out(), QString());
+        EXPECT_EQ(run.err(), QString());
+    }
+}
+
+TEST(Ztexit, OfTwoRunningDesktopsClosesOnePerRun)
+{
+    const X11Session session;
+    Desktop first(session);
+    ASSERT_FALSE(session.waitForWindow(Caption).isEmpty());
+    Desktop second(session);
+    ASSERT_TRUE(waitUntil([&] { return session.windowsNamed(Caption).size() == 2; }, 15000));
+
+    ExitRun run(session.env());
+    EXPECT_EQ(run.waitFor(15s), 0);
+    ASSERT_TRUE(waitUntil([&] { return first.running() != second.running(); }, 10000));
+    // The one left keeps running.
+    EXPECT_FALSE(waitUntil([&] { return !first.running() && !second.running(); }, 1000));
+
+    ExitRun again(session.env());
+    EXPECT_EQ(again.waitFor(15s), 0);
+    EXPECT_TRUE(first.ends());
+    EXPECT_TRUE(second.ends());
 }
 
 TEST(Ztexit, WithoutAnyDisplaySaysSoInOneLineAndExitsWithZero)

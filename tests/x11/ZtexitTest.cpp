@@ -32,6 +32,14 @@ QString readText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Under the leak checker the list of suppressions used would land on standard error; a
+// leak itself still shows there and in the exit code.
+QString quietLeakChecker()
+{
+    return QStringLiteral("LSAN_OPTIONS=") + qEnvironmentVariable("LSAN_OPTIONS") +
+           QStringLiteral(":print_suppressions=0");
+}
+
 // One run of ztexit whose standard output and error are kept in files.
 class ExitRun
 {
@@ -48,7 +56,8 @@ public:
                 << QStringLiteral(ZT_BIN_DIR "/ztexit") << args;
         process_ = std::make_unique<Process>(QStringLiteral("env"), command,
                                              env + QStringList{QStringLiteral("ZT_OUT=") + dir_ + "/out",
-                                                               QStringLiteral("ZT_ERR=") + dir_ + "/err"});
+                                                               QStringLiteral("ZT_ERR=") + dir_ + "/err",
+                                                               quietLeakChecker()});
     }
 
     std::optional<int> waitFor(std::chrono::milliseconds timeout) { return process_->waitFor(timeout); }
@@ -190,8 +199,8 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     pressReturnOn(session, box);
     EXPECT_EQ(run.waitFor(15s), 0);
     EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
-    EXPECT_EQ(run.out(), QString());
-    EXPECT_EQ(run.err(), QString());
+    EXPECT_EQ(run.out().toStdString(), "");
+    EXPECT_EQ(run.err().toStdString(), "");
 }
 
 // Qt would read these itself ("-display", "-platform"); ztexit gives them no meaning.
@@ -210,7 +219,7 @@ TEST(Ztexit, ArgumentsChangeNothing)
         ASSERT_FALSE(box.isEmpty());
         pressReturnOn(session, box);
         EXPECT_EQ(run.waitFor(15s), 0);
-        EXPECT_EQ(run.err(), QString());
+        EXPECT_EQ(run.err().toStdString(), "");
     }
 
     ForeignWindow target(session);
@@ -235,8 +244,8 @@ TEST(Ztexit, ClosesAWindowOfAnotherProgramBearingTheCaption)
         EXPECT_TRUE(target.gotCloseRequest());
         EXPECT_TRUE(target.ends());
         EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
-        EXPECT_EQ(run.out(), QString());
-        EXPECT_EQ(run.err(), QString());
+        EXPECT_EQ(run.out().toStdString(), "");
+        EXPECT_EQ(run.err().toStdString(), "");
     }
 }
 
@@ -265,7 +274,7 @@ TEST(Ztexit, WaitsForAWindowThatIgnoresTheRequestOnlyUpToTheBound)
     // ...but gives up after a few seconds.
     EXPECT_EQ(run.waitFor(20s), 0);
     EXPECT_TRUE(stubborn.running());
-    EXPECT_EQ(run.err(), QString());
+    EXPECT_EQ(run.err().toStdString(), "");
 }
 
 TEST(Ztexit, OneRunClosesExactlyOneOfTwoWindows)
@@ -308,8 +317,8 @@ TEST(Ztexit, ClosesTheRunningDesktopWithoutAnyQuestion)
         EXPECT_EQ(run.waitFor(15s), 0);
         EXPECT_TRUE(zt.ends());
         EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
-        EXPECT_EQ(run.out(), QString());
-        EXPECT_EQ(run.err(), QString());
+        EXPECT_EQ(run.out().toStdString(), "");
+        EXPECT_EQ(run.err().toStdString(), "");
     }
 }
 
@@ -349,7 +358,7 @@ TEST(Ztexit, WithoutAnyDisplaySaysSoInOneLineAndExitsWithZero)
         SCOPED_TRACE(c.name);
         ExitRun run(c.env, {}, c.unset);
         EXPECT_EQ(run.waitFor(15s), 0);
-        EXPECT_EQ(run.out(), QString());
+        EXPECT_EQ(run.out().toStdString(), "");
         const QString err = run.err();
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("öffnen"))) << err.toStdString();

@@ -1,10 +1,18 @@
 #include "Forms.h"
 
+// The desktop's pictures live in a resource of this static library, which must be made
+// known before the first window loads one.
+static bool registerDesktopResources()
+{
+    Q_INIT_RESOURCE(desktop);
+    return true;
+}
+
 namespace desktop {
 
 DesktopForms::DesktopForms(QStringList arguments)
-    : form1(std::make_unique<TForm1>(std::move(arguments))), form2(std::make_unique<TForm2>()),
-      form3(std::make_unique<TForm3>()), form4(std::make_unique<TForm4>())
+    : resourcesRegistered(registerDesktopResources()), form1(std::make_unique<TForm1>(std::move(arguments))),
+      form2(std::make_unique<TForm2>()), form3(std::make_unique<TForm3>()), form4(std::make_unique<TForm4>())
 {
     Form2 = form2.get();
     Form3 = form3.get();

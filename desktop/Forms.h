@@ -16,6 +16,7 @@ struct DesktopForms
     explicit DesktopForms(QStringList arguments = {});
     ~DesktopForms();
 
+    bool resourcesRegistered;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;

@@ -3,9 +3,11 @@
 #include "Colours.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "platform/ProgramStart.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,6 +31,10 @@ constexpr const char* kCaption = "Zentaro";
 constexpr const char* kAutorun = "AUTORUN.DSK";
 const QSize kInitialPictureSize(427, 254);
 constexpr const char* kThemeFilter = "Zentaro Thema|*.DSK";
+constexpr const char* kThemeExtension = ".DSK";
+constexpr const char* kGateCaption = "Passwort abfrage:";
+constexpr const char* kGatePrompt = "Passwort:";
+constexpr const char* kRightButtonHint = "Drücken Sie die RECHTE Maustaste, um die Menüzeile zurückzuholen!";
 
 QSize screenSize()
 {
@@ -310,21 +316,124 @@ void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
     activationPass(x, y);
 }
 
-void TForm1::activationPass(std::int16_t, std::int16_t) {}
+bool isThemeTarget(const AnsiText& target)
+{
+    // The extension is what follows the last '.', unless a separator comes after it.
+    const std::size_t mark = target.find_last_of(".:\\/");
+    if (mark == AnsiText::npos || target[mark] != '.')
+        return false;
+    return platform::upperAsciiLetters(target.substr(mark)) == kThemeExtension;
+}
+
+void TForm1::activationPass(std::int16_t x, std::int16_t y)
+{
+    // Every hotfield that holds the point is activated, in slot order; after a theme switch the
+    // pass goes on over the new theme's later slots.
+    for (int i = 1; i <= THotfieldTable::MaxHotfields; ++i) {
+        if (!theme.slot(i).ContainsPoint(x, y))
+            continue;
+        const AnsiText target = theme.slot(i).Target;
+        if (isThemeTarget(target))
+            loadGivenTheme(platform::cut(target, platform::TFileDialog::MaxFileName));
+        else
+            LaunchTarget(target);
+    }
+}
+
+void TForm1::LaunchTarget(AnsiText commandLine)
+{
+    // Passed whole (up to 255 bytes): cutting a hand-written line would start another command.
+    platform::startProgram(platform::cut(commandLine));
+}
+
+void TForm1::Ausfhren1Click()
+{
+    if (!PasswordGate())
+        return;
+    if (!OpenDialog2.Execute())
+        return;
+    LaunchTarget(OpenDialog2.fileName());
+}
+
 bool TForm1::PasswordGate()
 {
-    return true;
+    if (Form3->password().empty())
+        return true;
+    const AnsiText answer = platform::fromUnicode(
+        platform::maskedInputQuery(QString::fromUtf8(kGateCaption), QString::fromUtf8(kGatePrompt))
+            .value_or(QString()));
+    return answer == Form3->password();
 }
-void TForm1::LaunchTarget(AnsiText) {}
-void TForm1::Neu1Click() {}
-void TForm1::Minimieren1Click() {}
-void TForm1::Ausfhren1Click() {}
-void TForm1::Beenden1Click() {}
-void TForm1::Menzeileausblenden1Click() {}
-void TForm1::Menzeilezurckholen1Click() {}
-void TForm1::Inhalt1Click() {}
-void TForm1::Suchen1Click() {}
-void TForm1::Hilfebenutzen1Click() {}
-void TForm1::Info1Click() {}
+
+void TForm1::Neu1Click()
+{
+    if (!PasswordGate())
+        return;
+    Form2->Edit1->setText(QStringLiteral("unbenannt"));
+    Image1->clearPicture();
+    stopMusicAndForget();
+    Form3->clearPassword();
+    modes.DirectorMode = false;
+    modes.DeleteArmed = false;
+    modes.DrawArmed = false;
+    theme.clear();
+    modes.AutoLoad = false;
+    setDesktopColour(SystemDesktopColour);
+}
+
+void TForm1::Minimieren1Click()
+{
+    if (!PasswordGate())
+        return;
+    showMinimized();
+}
+
+void TForm1::Beenden1Click()
+{
+    if (!PasswordGate())
+        return;
+    QCoreApplication::quit();
+}
+
+void TForm1::Menzeileausblenden1Click()
+{
+    if (!modes.MenuBarVisible)
+        return;
+    setMenuBarShown(false);
+    platform::messageDlg(QString::fromUtf8(kRightButtonHint), platform::DialogType::Information,
+                         {platform::Button::Ok});
+}
+
+void TForm1::Menzeilezurckholen1Click()
+{
+    if (!PasswordGate())
+        return;
+    if (!modes.MenuBarVisible)
+        setMenuBarShown(true);
+}
+
+void TForm1::Inhalt1Click()
+{
+    callHelp(3, {});
+}
+
+void TForm1::Suchen1Click()
+{
+    callHelp(0x0105, {});
+}
+
+void TForm1::Hilfebenutzen1Click()
+{
+    callHelp(4, {});
+}
+
+void TForm1::callHelp(int, const QString&) {}
+
+void TForm1::stopMusicAndForget() {}
+
+void TForm1::Info1Click()
+{
+    platform::dialogs().showModal(*Form4);
+}
 
 } // namespace desktop

@@ -17,6 +17,9 @@ class QScrollArea;
 
 namespace desktop {
 
+// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
+bool isThemeTarget(const AnsiText& target);
+
 // Where a picture of `picture` size sits so that it is centred on a screen of `screen` size:
 // signed division truncating toward zero, negative for pictures larger than the screen.
 QPoint centredPosition(QSize screen, QSize picture);
@@ -116,6 +119,8 @@ private:
     void activationPass(std::int16_t x, std::int16_t y);
     void deletionPass(std::int16_t x, std::int16_t y);
     void startDrawing(std::int16_t x, std::int16_t y);
+    void stopMusicAndForget();
+    void callHelp(int command, const QString& data);
     void layOutPicture();
 
     QStringList arguments_;

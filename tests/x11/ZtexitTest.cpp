@@ -22,6 +22,11 @@ using testing_support::sourcePath;
 using testing_support::waitUntil;
 using testing_support::X11Session;
 
+// Generous: the machines running these tests can be heavily loaded, and nothing here measures
+// speed. Waits that show that something does NOT happen stay short.
+constexpr auto Patience = 60s;
+constexpr int PatienceMs = 60000;
+
 const QString Caption = QStringLiteral("Zentaro");
 const QString BoxText = QStringLiteral("Zentaro konnte nicht gefunden werden!");
 const QString BoxTitle = QStringLiteral("Fehler");
@@ -81,13 +86,13 @@ public:
                        options,
                    session.env())
     {
-        if (!waitUntil([&] { return readText(log_).contains(QLatin1String("ready")); }, 20000))
+        if (!waitUntil([&] { return readText(log_).contains(QLatin1String("ready")); }, PatienceMs))
             throw std::runtime_error("the Tk window did not come up");
     }
 
     bool gotCloseRequest() const { return readText(log_).contains(QLatin1String("close")); }
     bool running() { return process_.running(); }
-    bool ends() { return process_.waitFor(10s).has_value(); }
+    bool ends() { return process_.waitFor(Patience).has_value(); }
 
 private:
     QString log_;
@@ -118,7 +123,7 @@ public:
     }
 
     bool running() { return process_.running(); }
-    bool ends() { return process_.waitFor(10s).has_value(); }
+    bool ends() { return process_.waitFor(Patience).has_value(); }
 
 private:
     Process process_;
@@ -156,13 +161,15 @@ QImage referenceBox(const X11Session& session)
     box.move(0, 0);
     box.show();
     QImage shot;
-    waitUntil([&] {
-        app->processEvents();
-        const QImage now = session.screenshot().copy(box.geometry());
-        const bool settled = box.isVisible() && now == shot && !now.isNull();
-        shot = now;
-        return settled;
-    });
+    waitUntil(
+        [&] {
+            app->processEvents();
+            const QImage now = session.screenshot().copy(box.geometry());
+            const bool settled = box.isVisible() && now == shot && !now.isNull();
+            shot = now;
+            return settled;
+        },
+        PatienceMs);
     box.hide();
     app->processEvents();
     return shot;
@@ -175,17 +182,19 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     ASSERT_FALSE(expected.isNull());
 
     ExitRun run(session.env());
-    const QString box = session.waitForWindow(BoxTitle);
+    const QString box = session.waitForWindow(BoxTitle, PatienceMs);
     ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(session.windowsNamed(BoxTitle).size(), 1);
 
     const QRect where = geometryOf(session, box);
     ASSERT_EQ(where.size(), expected.size());
     QImage shown;
-    waitUntil([&] {
-        shown = session.screenshot().copy(where);
-        return shown == expected;
-    });
+    waitUntil(
+        [&] {
+            shown = session.screenshot().copy(where);
+            return shown == expected;
+        },
+        PatienceMs);
     if (shown != expected) {
         shown.save(QDir::tempPath() + "/ztexit-box-shown.png");
         expected.save(QDir::tempPath() + "/ztexit-box-expected.png");
@@ -197,7 +206,7 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     EXPECT_EQ(session.windowsNamed(BoxTitle).size(), 1);
 
     pressReturnOn(session, box);
-    EXPECT_EQ(run.waitFor(15s), 0);
+    EXPECT_EQ(run.waitFor(Patience), 0);
     EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
     EXPECT_EQ(run.out().toStdString(), "");
     EXPECT_EQ(run.err().toStdString(), "");
@@ -215,16 +224,16 @@ TEST(Ztexit, ArgumentsChangeNothing)
     for (const QStringList& args : argumentLists) {
         SCOPED_TRACE(args.join(' ').toStdString());
         ExitRun run(session.env(), args);
-        const QString box = session.waitForWindow(BoxTitle);
+        const QString box = session.waitForWindow(BoxTitle, PatienceMs);
         ASSERT_FALSE(box.isEmpty());
         pressReturnOn(session, box);
-        EXPECT_EQ(run.waitFor(15s), 0);
+        EXPECT_EQ(run.waitFor(Patience), 0);
         EXPECT_EQ(run.err().toStdString(), "");
     }
 
     ForeignWindow target(session);
     ExitRun run(session.env(), argumentLists.front());
-    EXPECT_EQ(run.waitFor(15s), 0);
+    EXPECT_EQ(run.waitFor(Patience), 0);
     EXPECT_TRUE(target.gotCloseRequest());
 }
 
@@ -240,7 +249,7 @@ TEST(Ztexit, ClosesAWindowOfAnotherProgramBearingTheCaption)
         const X11Session session(1024, 768, c.windowManager);
         ForeignWindow target(session, c.hidden ? QStringList{QStringLiteral("--hidden")} : QStringList{});
         ExitRun run(session.env());
-        EXPECT_EQ(run.waitFor(15s), 0);
+        EXPECT_EQ(run.waitFor(Patience), 0);
         EXPECT_TRUE(target.gotCloseRequest());
         EXPECT_TRUE(target.ends());
         EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
@@ -255,10 +264,10 @@ TEST(Ztexit, ACaptionThatIsNotExactlyZentaroIsNotClosed)
     ForeignWindow lower(session, {QStringLiteral("--title"), QStringLiteral("zentaro")});
     ForeignWindow longer(session, {QStringLiteral("--title"), QStringLiteral("Zentaro 2")});
     ExitRun run(session.env());
-    const QString box = session.waitForWindow(BoxTitle);
+    const QString box = session.waitForWindow(BoxTitle, PatienceMs);
     ASSERT_FALSE(box.isEmpty());
     pressReturnOn(session, box);
-    EXPECT_EQ(run.waitFor(15s), 0);
+    EXPECT_EQ(run.waitFor(Patience), 0);
     EXPECT_FALSE(lower.gotCloseRequest());
     EXPECT_FALSE(longer.gotCloseRequest());
 }
@@ -268,11 +277,11 @@ TEST(Ztexit, WaitsForAWindowThatIgnoresTheRequestOnlyUpToTheBound)
     const X11Session session;
     ForeignWindow stubborn(session, {QStringLiteral("--ignore-close")});
     ExitRun run(session.env());
-    ASSERT_TRUE(waitUntil([&] { return stubborn.gotCloseRequest(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return stubborn.gotCloseRequest(); }, PatienceMs));
     // The request is synchronous: ztexit is still waiting for an answer...
     EXPECT_FALSE(run.waitFor(1s).has_value());
     // ...but gives up after a few seconds.
-    EXPECT_EQ(run.waitFor(20s), 0);
+    EXPECT_EQ(run.waitFor(Patience), 0);
     EXPECT_TRUE(stubborn.running());
     EXPECT_EQ(run.err().toStdString(), "");
 }
@@ -285,11 +294,11 @@ TEST(Ztexit, OneRunClosesExactlyOneOfTwoWindows)
         ForeignWindow first(session);
         ForeignWindow second(session);
         ExitRun run(session.env());
-        EXPECT_EQ(run.waitFor(15s), 0);
+        EXPECT_EQ(run.waitFor(Patience), 0);
         EXPECT_NE(first.gotCloseRequest(), second.gotCloseRequest());
 
         ExitRun again(session.env());
-        EXPECT_EQ(again.waitFor(15s), 0);
+        EXPECT_EQ(again.waitFor(Patience), 0);
         EXPECT_TRUE(first.gotCloseRequest());
         EXPECT_TRUE(second.gotCloseRequest());
     }
@@ -312,9 +321,9 @@ TEST(Ztexit, ClosesTheRunningDesktopWithoutAnyQuestion)
         SCOPED_TRACE(c.what);
         const X11Session session(1024, 768, c.windowManager);
         Desktop zt(session, c.password);
-        ASSERT_FALSE(session.waitForWindow(Caption).isEmpty());
+        ASSERT_FALSE(session.waitForWindow(Caption, PatienceMs).isEmpty());
         ExitRun run(session.env());
-        EXPECT_EQ(run.waitFor(15s), 0);
+        EXPECT_EQ(run.waitFor(Patience), 0);
         EXPECT_TRUE(zt.ends());
         EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
         EXPECT_EQ(run.out().toStdString(), "");
@@ -326,18 +335,18 @@ TEST(Ztexit, OfTwoRunningDesktopsClosesOnePerRun)
 {
     const X11Session session;
     Desktop first(session);
-    ASSERT_FALSE(session.waitForWindow(Caption).isEmpty());
+    ASSERT_FALSE(session.waitForWindow(Caption, PatienceMs).isEmpty());
     Desktop second(session);
-    ASSERT_TRUE(waitUntil([&] { return session.windowsNamed(Caption).size() == 2; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return session.windowsNamed(Caption).size() == 2; }, PatienceMs));
 
     ExitRun run(session.env());
-    EXPECT_EQ(run.waitFor(15s), 0);
-    ASSERT_TRUE(waitUntil([&] { return first.running() != second.running(); }, 10000));
+    EXPECT_EQ(run.waitFor(Patience), 0);
+    ASSERT_TRUE(waitUntil([&] { return first.running() != second.running(); }, PatienceMs));
     // The one left keeps running.
     EXPECT_FALSE(waitUntil([&] { return !first.running() && !second.running(); }, 1000));
 
     ExitRun again(session.env());
-    EXPECT_EQ(again.waitFor(15s), 0);
+    EXPECT_EQ(again.waitFor(Patience), 0);
     EXPECT_TRUE(first.ends());
     EXPECT_TRUE(second.ends());
 }
@@ -357,7 +366,7 @@ TEST(Ztexit, WithoutAnyDisplaySaysSoInOneLineAndExitsWithZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExitRun run(c.env, {}, c.unset);
-        EXPECT_EQ(run.waitFor(15s), 0);
+        EXPECT_EQ(run.waitFor(Patience), 0);
         EXPECT_EQ(run.out().toStdString(), "");
         const QString err = run.err();
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();

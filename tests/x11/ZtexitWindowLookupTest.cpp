@@ -237,13 +237,13 @@ TEST(WindowLookup, CloseRequestOutcomes)
         if (ignores)
             args << QStringLiteral("--ignore-close");
         testing_support::Process program(QStringLiteral("python3"), args, session.env());
-        const QString id = session.waitForWindow(QStringLiteral("Tk"));
+        const QString id = session.waitForWindow(QStringLiteral("Tk"), 60000);
         ASSERT_FALSE(id.isEmpty());
         const auto window = WindowLookup().findTopLevel(QStringLiteral("Tk"));
         ASSERT_TRUE(window.has_value());
         EXPECT_EQ(WindowLookup().requestClose(*window, 3s),
                   ignores ? CloseOutcome::Ignored : CloseOutcome::Closed);
-        EXPECT_EQ(program.waitFor(ignores ? 100ms : 10s).has_value(), !ignores);
+        EXPECT_EQ(program.waitFor(ignores ? 100ms : 60s).has_value(), !ignores);
     }
 }
 

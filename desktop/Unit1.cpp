@@ -291,6 +291,16 @@ void TForm1::setWallpaper(const AnsiText& path)
 void TForm1::setMusic(const AnsiText& path)
 {
     Form2->OpenDialog2.setFileName(path);
+    // An empty music line leaves what plays alone.
+    if (!path.empty())
+        playMusic(path);
+}
+
+void TForm1::playMusic(const AnsiText& path)
+{
+    MediaPlayer1.setFileName(path);
+    MediaPlayer1.open();
+    MediaPlayer1.play();
 }
 
 void TForm1::setPassword(const AnsiText& password)
@@ -371,7 +381,8 @@ void TForm1::Neu1Click()
         return;
     Form2->Edit1->setText(QStringLiteral("unbenannt"));
     Image1->clearPicture();
-    stopMusicAndForget();
+    MediaPlayer1.stop();
+    MediaPlayer1.setFileName({});
     Form3->clearPassword();
     modes.DirectorMode = false;
     modes.DeleteArmed = false;
@@ -428,8 +439,6 @@ void TForm1::Hilfebenutzen1Click()
 }
 
 void TForm1::callHelp(int, const QString&) {}
-
-void TForm1::stopMusicAndForget() {}
 
 void TForm1::Info1Click()
 {

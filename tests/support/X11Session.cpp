@@ -141,10 +141,12 @@ X11Session::X11Session(int width, int height, bool windowManager)
             QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             continue;
         display_ = QStringLiteral(":%1").arg(n);
+        // -noreset: otherwise the server resets each time its last client leaves (the probe
+        // below, a program that ended) and refuses whoever connects in that moment.
         xvfb_ = spawn(QStringLiteral("Xvfb"),
                       {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")},
+                       QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-noreset"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")},
                       {}, {}, true);
         if (waitUntil([&] { return displayAnswers(display_); }, 10000))
             break;

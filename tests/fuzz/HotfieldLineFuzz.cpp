@@ -1,5 +1,5 @@
 // Arbitrary hotfield lines: taken apart from the left without failing; composing the slot again
-// and reading it back keeps the numbers.
+// and reading it back keeps the numbers, and the texts as long as the line was not cut.
 
 #include "desktop/ThemeFile.h"
 

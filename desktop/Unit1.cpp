@@ -177,6 +177,9 @@ void TForm1::showEvent(QShowEvent* event)
         // Covering the screen: a full-screen request alone leaves the window at its old size
         // when no window manager runs.
         setGeometry(QRect(QPoint(0, 0), screenSize()));
+        // The desktop takes the keyboard when it appears, also when no window manager hands it over.
+        activateWindow();
+        raise();
         QTimer::singleShot(0, this, [this] { FormShow(); });
     }
 }
@@ -425,20 +428,24 @@ void TForm1::Menzeilezurckholen1Click()
 
 void TForm1::Inhalt1Click()
 {
-    callHelp(3, {});
+    callHelp(platform::HelpCommand::Contents);
 }
 
 void TForm1::Suchen1Click()
 {
-    callHelp(0x0105, {});
+    callHelp(platform::HelpCommand::PartialKey);
 }
 
 void TForm1::Hilfebenutzen1Click()
 {
-    callHelp(4, {});
+    callHelp(platform::HelpCommand::HelpOnHelp);
 }
 
-void TForm1::callHelp(int, const QString&) {}
+void TForm1::callHelp(platform::HelpCommand command, const QString& data)
+{
+    // The viewer reports its own failures; whether it was reached is of no concern here.
+    platform::winHelp(platform::Application::instance()->HelpFile, command, data);
+}
 
 void TForm1::Info1Click()
 {

@@ -5,6 +5,7 @@
 #include "ThemeFile.h"
 #include "ThemeModel.h"
 #include "platform/Dialogs.h"
+#include "platform/HelpEngine.h"
 #include "platform/ImageControl.h"
 #include "platform/MediaPlayer.h"
 
@@ -125,7 +126,7 @@ private:
     void activationPass(std::int16_t x, std::int16_t y);
     void deletionPass(std::int16_t x, std::int16_t y);
     void startDrawing(std::int16_t x, std::int16_t y);
-    void callHelp(int command, const QString& data);
+    void callHelp(platform::HelpCommand command, const QString& data = {});
     void layOutPicture();
 
     QStringList arguments_;

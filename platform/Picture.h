@@ -26,6 +26,8 @@ public:
     // Reads the file named `ansiName` as a Windows bitmap, whatever its extension says. Raises
     // "Kann Datei %s nicht öffnen" or "Bitmap ist ungültig".
     static Picture loadBitmapFile(const AnsiText& ansiName);
+    // Reads `bytes` as a picture of `kind`; raises the kind's invalid-picture failure.
+    static Picture decode(const std::string& bytes, Kind kind);
 
     // The upper-case extension the kind is chosen by: up to three characters after the last
     // dot, else empty.

@@ -100,8 +100,10 @@ TForm1::TForm1()
     Image1 = new platform::TImage(Panel1);
     Image1->setGeometry(2, 2, 375, 456);
     Image1->setPicture(platform::Picture::fromBitmap(QImage(kDiaryPicture)));
+    // Failures are shown here, where the handler is called: Qt's own code between the event
+    // and this call does not unwind cleanly.
     Image1->OnMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
-        Image1MouseDown(button, x, y);
+        platform::Application::handle([&] { Image1MouseDown(button, x, y); });
     };
 
     Label1 = makeLabel(Panel1, kEnterPassword, kTeal, {99, 54, 122, 13});
@@ -187,15 +189,17 @@ void TForm1::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     centreOnScreen();
-    FormShow();
+    platform::Application::handle([this] { FormShow(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Until the log is saved the close is refused, so a failed save keeps the window open.
     event->ignore();
-    FormClose();
-    event->accept();
+    platform::Application::handle([&] {
+        FormClose();
+        event->accept();
+    });
 }
 
 void TForm1::centreOnScreen()

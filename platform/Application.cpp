@@ -12,7 +12,8 @@ namespace platform {
 namespace {
 
 // Entry lines that hide what is typed show '*' for each character.
-class AsteriskStyle : public QProxyStyle {
+class AsteriskStyle : public QProxyStyle
+{
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
@@ -61,7 +62,7 @@ void Application::showFailure(const QString& message)
     request.type = DialogType::Custom;
     request.icon = MessageIcon::Stop;
     const Application* app = instance();
-    request.title = app ? app->Title : QApplication::applicationDisplayName();
+    request.title = app ? app->Title : QString();
     request.text = message + QLatin1Char('.');
     request.buttons = {Button::Ok};
     dialogs().message(request);

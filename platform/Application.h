@@ -10,7 +10,8 @@
 
 namespace platform {
 
-class Application : public QApplication {
+class Application : public QApplication
+{
     Q_OBJECT
 public:
     Application(int& argc, char** argv);

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Application.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -30,11 +32,16 @@ QString caseFreePattern(const QString& pattern)
 QMessageBox::Icon qtIcon(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Stop: return QMessageBox::Critical;
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Stop:
+        return QMessageBox::Critical;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -43,16 +50,22 @@ QMessageBox::ButtonRole roleOf(Button button)
 {
     switch (button) {
     case Button::Ok:
-    case Button::Yes: return QMessageBox::AcceptRole;
+    case Button::Yes:
+        return QMessageBox::AcceptRole;
     case Button::Cancel:
-    case Button::Abort: return QMessageBox::RejectRole;
-    case Button::No: return QMessageBox::NoRole;
-    case Button::Help: return QMessageBox::HelpRole;
-    default: return QMessageBox::ActionRole;
+    case Button::Abort:
+        return QMessageBox::RejectRole;
+    case Button::No:
+        return QMessageBox::NoRole;
+    case Button::Help:
+        return QMessageBox::HelpRole;
+    default:
+        return QMessageBox::ActionRole;
     }
 }
 
-class QtDialogDriver final : public DialogDriver {
+class QtDialogDriver final : public DialogDriver
+{
 public:
     Button message(const MessageRequest& request) override
     {
@@ -158,15 +171,24 @@ void setDialogDriver(DialogDriver* driver)
 QString buttonCaption(Button button)
 {
     switch (button) {
-    case Button::Ok: return QStringLiteral("&OK");
-    case Button::Cancel: return QStringLiteral("&Abbruch");
-    case Button::Yes: return QStringLiteral("&Ja");
-    case Button::No: return QStringLiteral("&Nein");
-    case Button::Abort: return QStringLiteral("&Abbrechen");
-    case Button::Retry: return QStringLiteral("&Wiederholen");
-    case Button::Ignore: return QStringLiteral("&Ignorieren");
-    case Button::Help: return QStringLiteral("&Hilfe");
-    case Button::None: break;
+    case Button::Ok:
+        return QStringLiteral("&OK");
+    case Button::Cancel:
+        return QStringLiteral("&Abbruch");
+    case Button::Yes:
+        return QStringLiteral("&Ja");
+    case Button::No:
+        return QStringLiteral("&Nein");
+    case Button::Abort:
+        return QStringLiteral("&Abbrechen");
+    case Button::Retry:
+        return QStringLiteral("&Wiederholen");
+    case Button::Ignore:
+        return QStringLiteral("&Ignorieren");
+    case Button::Help:
+        return QStringLiteral("&Hilfe");
+    case Button::None:
+        break;
     }
     return {};
 }
@@ -174,13 +196,19 @@ QString buttonCaption(Button button)
 QString titleOf(DialogType type)
 {
     switch (type) {
-    case DialogType::Warning: return QStringLiteral("Warnung");
-    case DialogType::Error: return QStringLiteral("Fehler");
-    case DialogType::Information: return QStringLiteral("Information");
-    case DialogType::Confirmation: return QStringLiteral("Bestätigen");
-    case DialogType::Custom: break;
+    case DialogType::Warning:
+        return QStringLiteral("Warnung");
+    case DialogType::Error:
+        return QStringLiteral("Fehler");
+    case DialogType::Information:
+        return QStringLiteral("Information");
+    case DialogType::Confirmation:
+        return QStringLiteral("Bestätigen");
+    case DialogType::Custom:
+        break;
     }
-    return QApplication::applicationDisplayName();
+    const Application* app = Application::instance();
+    return app ? app->Title : QString();
 }
 
 Button messageDlg(const QString& text, DialogType type, std::vector<Button> buttons)

@@ -22,7 +22,8 @@ enum class MessageIcon { None, Warning, Stop, Information, Question };
 
 enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, Help };
 
-struct MessageRequest {
+struct MessageRequest
+{
     DialogType type = DialogType::Custom;
     MessageIcon icon = MessageIcon::None;
     QString title;
@@ -30,7 +31,8 @@ struct MessageRequest {
     std::vector<Button> buttons;
 };
 
-struct InputRequest {
+struct InputRequest
+{
     QString caption;
     QString prompt;
     QString defaultText;
@@ -38,19 +40,22 @@ struct InputRequest {
     int maxLength = static_cast<int>(MaxAnsiLength);
 };
 
-struct FileRequest {
+struct FileRequest
+{
     bool save = false;
     QString title;
-    QString filter;      // "description|pattern|description|pattern..."
-    QString defaultExt;  // without the dot
-    QString fileName;    // proposed
+    QString filter;     // "description|pattern|description|pattern..."
+    QString defaultExt; // without the dot
+    QString fileName;   // proposed
 };
 
-struct ColourRequest {
+struct ColourRequest
+{
     QColor initial;
 };
 
-class DialogDriver {
+class DialogDriver
+{
 public:
     virtual ~DialogDriver() = default;
     virtual Button message(const MessageRequest&) = 0;
@@ -85,7 +90,8 @@ std::optional<QString> maskedInputQuery(const QString& caption, const QString& p
 
 // A file dialog as a component: it keeps its settings and the last file name (at most 79
 // characters) between uses.
-class TFileDialog {
+class TFileDialog
+{
 public:
     static constexpr std::size_t MaxFileName = 79;
 
@@ -105,18 +111,21 @@ private:
     AnsiText fileName_;
 };
 
-class TOpenDialog : public TFileDialog {
+class TOpenDialog : public TFileDialog
+{
 public:
     TOpenDialog() : TFileDialog(false) {}
 };
 
-class TSaveDialog : public TFileDialog {
+class TSaveDialog : public TFileDialog
+{
 public:
     TSaveDialog() : TFileDialog(true) {}
 };
 
 // The colour dialog as a component: Color is a colour number 0x00BBGGRR.
-class TColorDialog {
+class TColorDialog
+{
 public:
     std::int32_t Color = 0;
     bool Execute();

@@ -7,14 +7,16 @@
 
 namespace platform {
 
-class Failure : public std::runtime_error {
+class Failure : public std::runtime_error
+{
 public:
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
     std::string message() const { return what(); }
 };
 
 // Raised where an operation needs a bitmap and the picture is some other kind.
-class InvalidOperation : public Failure {
+class InvalidOperation : public Failure
+{
 public:
     using Failure::Failure;
 };

@@ -17,11 +17,16 @@ namespace {
 int dosCodeOf(int err)
 {
     switch (err) {
-    case EIO: return 29;
-    case EXDEV: return 17;
-    case EBUSY: return 32;
-    case ENOTEMPTY: return 5;
-    default: return 100 + err;
+    case EIO:
+        return 29;
+    case EXDEV:
+        return 17;
+    case EBUSY:
+        return 32;
+    case ENOTEMPTY:
+        return 5;
+    default:
+        return 100 + err;
     }
 }
 
@@ -35,24 +40,31 @@ std::string encoded(const QString& path)
 std::string ioErrorText(int err)
 {
     switch (err) {
-    case ENOENT: return "Datei nicht gefunden";
+    case ENOENT:
+        return "Datei nicht gefunden";
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return "Dateizugriff verweigert";
+    case ETXTBSY:
+        return "Dateizugriff verweigert";
     case ENAMETOOLONG:
     case EINVAL:
     case ENOTDIR:
-    case ELOOP: return "Ungültiger Dateiname";
+    case ELOOP:
+        return "Ungültiger Dateiname";
     case EMFILE:
-    case ENFILE: return "Zu viele Dateien geöffnet";
+    case ENFILE:
+        return "Zu viele Dateien geöffnet";
     case ENODEV:
-    case ENXIO: return "Ungültiges Laufwerk";
+    case ENXIO:
+        return "Ungültiges Laufwerk";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Kapazität des Datenträgers erschöpft";
-    default: return "I/O-Fehler " + std::to_string(dosCodeOf(err));
+    case EFBIG:
+        return "Kapazität des Datenträgers erschöpft";
+    default:
+        return "I/O-Fehler " + std::to_string(dosCodeOf(err));
     }
 }
 
@@ -74,8 +86,9 @@ QString nativePath(std::string_view ansiName)
     QString resolved = absolute ? QStringLiteral("/") : QString();
     for (const QString& part : parts) {
         const QString base = resolved.isEmpty() ? QStringLiteral(".") : resolved;
-        QString next = resolved.isEmpty() || resolved.endsWith(QLatin1Char('/')) ? resolved + part
-                                                                                   : resolved + QLatin1Char('/') + part;
+        QString next = resolved.isEmpty() || resolved.endsWith(QLatin1Char('/'))
+                           ? resolved + part
+                           : resolved + QLatin1Char('/') + part;
         if (!QFileInfo::exists(next) && part != QLatin1String(".") && part != QLatin1String("..")) {
             const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
             for (const QString& entry : entries) {
@@ -96,7 +109,9 @@ QString nativePath(std::string_view ansiName)
 
 bool isPlainFile(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(encoded(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -107,7 +122,9 @@ InputFile::InputFile(const QString& path)
     fd_ = ::open(encoded(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
         raiseIoError(errno);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
         ::close(fd_);
@@ -135,7 +152,9 @@ std::size_t InputFile::read(char* buffer, std::size_t size)
 
 long long InputFile::size() const
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd_, &st) != 0)
         raiseIoError(errno);
     return st.st_size;
@@ -156,7 +175,9 @@ void replaceFileContent(const QString& path, std::string_view bytes)
     if (path.isEmpty())
         raiseIoError(ENOENT);
     const std::string target = encoded(path);
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         raiseIoError(EISDIR);
@@ -170,11 +191,12 @@ void replaceFileContent(const QString& path, std::string_view bytes)
         ::unlink(temp.c_str());
         raiseIoError(err);
     };
-    ::fchmod(fd, existed ? (old.st_mode & 07777) : 0666 & ~[] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }());
+    ::fchmod(
+        fd, existed ? (old.st_mode & 07777) : 0666 & ~[] {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            return mask;
+        }());
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);

@@ -26,7 +26,8 @@ bool isPlainFile(const QString& path);
 
 // A file opened for reading; only plain files open, so a pipe or device never blocks and a
 // folder is refused as the old system refused it.
-class InputFile {
+class InputFile
+{
 public:
     explicit InputFile(const QString& path); // raises the I/O failure
     ~InputFile();

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-class TImage : public QWidget {
+class TImage : public QWidget
+{
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent = nullptr);

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-class Picture {
+class Picture
+{
 public:
     enum class Kind { None, Bitmap, Icon, Metafile };
 

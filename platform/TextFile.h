@@ -13,7 +13,8 @@
 
 namespace platform {
 
-class TextReader {
+class TextReader
+{
 public:
     // Reads from a file (raises the I/O failure when it cannot be opened or read).
     static TextReader openFile(const QString& path);
@@ -34,7 +35,7 @@ public:
 
 private:
     TextReader();
-    int peek();  // next byte, or -1 at the end of the readable content
+    int peek(); // next byte, or -1 at the end of the readable content
     int take();
     void skipRestOfLine();
 

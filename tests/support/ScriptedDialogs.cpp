@@ -7,11 +7,16 @@ namespace {
 const char* kindName(Asked::Kind kind)
 {
     switch (kind) {
-    case Asked::Kind::Message: return "message box";
-    case Asked::Kind::Input: return "input box";
-    case Asked::Kind::File: return "file dialog";
-    case Asked::Kind::Colour: return "colour dialog";
-    case Asked::Kind::Modal: return "modal form";
+    case Asked::Kind::Message:
+        return "message box";
+    case Asked::Kind::Input:
+        return "input box";
+    case Asked::Kind::File:
+        return "file dialog";
+    case Asked::Kind::Colour:
+        return "colour dialog";
+    case Asked::Kind::Modal:
+        return "modal form";
     }
     return "?";
 }
@@ -25,7 +30,8 @@ ScriptedDialogs::ScriptedDialogs()
 ScriptedDialogs::~ScriptedDialogs()
 {
     platform::setDialogDriver(nullptr);
-    EXPECT_TRUE(answers_.empty()) << answers_.size() << " queued dialog answer(s) were never asked for, the first a "
+    EXPECT_TRUE(answers_.empty()) << answers_.size()
+                                  << " queued dialog answer(s) were never asked for, the first a "
                                   << kindName(answers_.front().kind);
 }
 

@@ -14,7 +14,8 @@
 
 namespace testing_support {
 
-struct Asked {
+struct Asked
+{
     enum class Kind { Message, Input, File, Colour, Modal } kind;
     platform::MessageRequest message;
     platform::InputRequest input;
@@ -23,7 +24,8 @@ struct Asked {
     QString formTitle; // the caption of a modal form
 };
 
-class ScriptedDialogs final : public platform::DialogDriver {
+class ScriptedDialogs final : public platform::DialogDriver
+{
 public:
     ScriptedDialogs();
     ~ScriptedDialogs() override; // fails the test when queued answers were left unused
@@ -50,7 +52,8 @@ public:
 private:
     using Answer = std::variant<platform::Button, std::optional<QString> /*input*/, QStringList /*file*/,
                                 std::optional<QColor>, std::function<int(QDialog&)>>;
-    struct Queued {
+    struct Queued
+    {
         Asked::Kind kind;
         Answer answer;
     };

@@ -155,8 +155,12 @@ X11Session::X11Session(int width, int height, bool windowManager)
         throw std::runtime_error("Xvfb did not start");
     if (windowManager) {
         wm_ = spawn(QStringLiteral("openbox"), {}, env(), {}, true);
-        waitUntil([&] { return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).out.contains("window id"); },
-                  10000);
+        waitUntil(
+            [&] {
+                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .out.contains("window id");
+            },
+            10000);
     }
 }
 

@@ -13,7 +13,8 @@
 namespace testing_support {
 
 // A child process with its own environment; killed when the object goes.
-class Process {
+class Process
+{
 public:
     Process(const QString& program, const QStringList& args, const QStringList& extraEnv = {},
             const QString& workingDir = {});
@@ -32,12 +33,14 @@ private:
     std::optional<int> status_;
 };
 
-struct CommandResult {
+struct CommandResult
+{
     int exitCode = -1;
     QString out;
 };
 
-class X11Session {
+class X11Session
+{
 public:
     explicit X11Session(int width = 1024, int height = 768, bool windowManager = false);
     ~X11Session();

@@ -1,0 +1,16 @@
+#pragma once
+// The look ZT's dialogs share: a small bold sans font and fixed sizes.
+
+#include <QFont>
+#include <QSize>
+
+class QDialog;
+
+namespace desktop {
+
+// A sans serif font `pixels` high, bold.
+QFont dialogFont(int pixels);
+// Fixes the dialog's client area at `clientSize` and centres it on the screen.
+void fixAndCentre(QDialog& dialog, QSize clientSize);
+
+} // namespace desktop

@@ -1,0 +1,439 @@
+#include "Unit1.h"
+
+#include "Colours.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/ProgramStart.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace desktop {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr const char* kCaption = "Zentaro";
+constexpr const char* kAutorun = "AUTORUN.DSK";
+const QSize kInitialPictureSize(427, 254);
+constexpr const char* kThemeFilter = "Zentaro Thema|*.DSK";
+constexpr const char* kThemeExtension = ".DSK";
+constexpr const char* kGateCaption = "Passwort abfrage:";
+constexpr const char* kGatePrompt = "Passwort:";
+constexpr const char* kRightButtonHint = "Drücken Sie die RECHTE Maustaste, um die Menüzeile zurückzuholen!";
+
+QSize screenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(640, 480);
+}
+
+} // namespace
+
+QPoint centredPosition(QSize screen, QSize picture)
+{
+    return {(screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2};
+}
+
+AnsiText firstArgument(const QStringList& arguments)
+{
+    const AnsiText line = platform::fromUnicode(arguments.join(QLatin1Char(' ')));
+    std::size_t begin = 0;
+    while (begin < line.size() && static_cast<unsigned char>(line[begin]) <= 32)
+        ++begin;
+    std::size_t end = begin;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32)
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
+{
+    Form1 = this;
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    canvas_ = new QWidget;
+    canvas_->setAutoFillBackground(true);
+    ScrollBox1->setWidget(canvas_);
+    setCentralWidget(ScrollBox1);
+
+    Image1 = new platform::TImage(canvas_);
+    Image1->AutoSize = true;
+    Image1->RightButtonOpensContextMenu = true;
+    Image1->setGeometry(QRect(QPoint(0, 0), kInitialPictureSize));
+    Image1->OnMouseDown = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) {
+        Image1MouseDown(b, x, y);
+    };
+    Image1->OnMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
+    Image1->OnMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
+
+    OpenDialog1.Title = QStringLiteral("Desktop Thema öffnen");
+    OpenDialog1.Filter = QString::fromUtf8(kThemeFilter);
+    OpenDialog1.DefaultExt = QStringLiteral("DSK");
+    SaveDialog1.Title = QStringLiteral("Desktop Thema speichern");
+    SaveDialog1.Filter = QString::fromUtf8(kThemeFilter);
+    SaveDialog1.DefaultExt = QStringLiteral("DSK");
+    OpenDialog2.Title = QStringLiteral("Ausführen...");
+    OpenDialog2.Filter = QStringLiteral(
+        "Windows Executables|*.EXE|DOS 64K Files|*.COM|DOS Batchfiles|*.BAT|WinDOS Files|*.PIF");
+    OpenDialog2.DefaultExt = QStringLiteral("EXE");
+
+    buildMenus();
+    setDesktopColour(SystemDesktopColour);
+    setGeometry(QRect(QPoint(0, 0), screenSize()));
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildMenus()
+{
+    MainMenu1 = menuBar();
+    auto item = [this](QMenu* menu, const char* caption, const char* shortcut, void (TForm1::*handler)()) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        if (shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    Desktop1 = MainMenu1->addMenu(QStringLiteral("&Desktop"));
+    QMenu* thema1 = Desktop1->addMenu(QStringLiteral("&Thema"));
+    Neu1 = item(thema1, "&Neu", "Ctrl+N", &TForm1::Neu1Click);
+    thema1->addSeparator();
+    Laden1 = item(thema1, "&Laden...", "Ctrl+L", &TForm1::Laden1Click);
+    Speichern1 = item(thema1, "&Speichern...", nullptr, &TForm1::Speichern1Click);
+    Minimieren1 = item(Desktop1, "&Minimieren", "F2", &TForm1::Minimieren1Click);
+    Desktop1->addSeparator();
+    Ausfhren1 = item(Desktop1, "&Ausführen...", "Ctrl+A", &TForm1::Ausfhren1Click);
+    Desktop1->addSeparator();
+    Beenden1 = item(Desktop1, "&Beenden", nullptr, &TForm1::Beenden1Click);
+
+    QMenu* optionen1 = MainMenu1->addMenu(QStringLiteral("&Optionen"));
+    RegieDialog1 = item(optionen1, "&Regie Dialog", "F3", &TForm1::RegieDialog1Click);
+    Menzeileausblenden1 =
+        item(optionen1, "&Menüzeile ausblenden...", "F5", &TForm1::Menzeileausblenden1Click);
+
+    QMenu* hilfe1 = MainMenu1->addMenu(QStringLiteral("&Hilfe"));
+    Inhalt1 = item(hilfe1, "&Inhalt", "F1", &TForm1::Inhalt1Click);
+    Suchen1 = item(hilfe1, "&Suchen...", nullptr, &TForm1::Suchen1Click);
+    Hilfebenutzen1 = item(hilfe1, "&Hilfe benutzen", nullptr, &TForm1::Hilfebenutzen1Click);
+    hilfe1->addSeparator();
+    Info1 = item(hilfe1, "In&fo...", nullptr, &TForm1::Info1Click);
+
+    PopupMenu1 = new QMenu(this);
+    Menzeilezurckholen1 =
+        item(PopupMenu1, "Menüzeile &zurückholen?", nullptr, &TForm1::Menzeilezurckholen1Click);
+}
+
+TThemeSettings TForm1::settings() const
+{
+    TThemeSettings s;
+    s.ThemeName = platform::cut(platform::fromUnicode(Form2->Edit1->text()));
+    s.WallpaperFile = Form2->OpenDialog1.fileName();
+    s.MusicFile = Form2->OpenDialog2.fileName();
+    s.Password = platform::cut(platform::fromUnicode(Form3->Edit1->text()));
+    s.BackgroundColor = Form2->ColorDialog1.Color;
+    return s;
+}
+
+void TForm1::setDesktopColour(std::int32_t colourNumber)
+{
+    colour_ = colourNumber;
+    QPalette palette = canvas_->palette();
+    palette.setColor(QPalette::Window, colourOf(colourNumber));
+    canvas_->setPalette(palette);
+    ScrollBox1->viewport()->setPalette(palette);
+    ScrollBox1->viewport()->setAutoFillBackground(true);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // Covering the screen: a full-screen request alone leaves the window at its old size
+        // when no window manager runs.
+        setGeometry(QRect(QPoint(0, 0), screenSize()));
+        QTimer::singleShot(0, this, [this] { FormShow(); });
+    }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TForm1::FormActivate()
+{
+    popupAttached_ = true;
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (popupAttached_)
+        PopupMenu1->popup(event->globalPos());
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // A close request ends ZT at once: no question, no password, nothing saved, whichever of
+    // its windows are still open.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    layOutPicture();
+}
+
+void TForm1::FormShow()
+{
+    modes.MenuBarVisible = true;
+    setMenuBarShown(true);
+    const AnsiText argument = firstArgument(arguments_);
+    if (!argument.empty())
+        loadGivenTheme(platform::cut(argument, platform::TFileDialog::MaxFileName));
+    else if (platform::isPlainFile(platform::nativePath(kAutorun)))
+        loadGivenTheme(kAutorun);
+    else
+        return;
+    // Only a completed load gets here: a failure has left through the failure handler.
+    setMenuBarShown(false);
+}
+
+void TForm1::loadGivenTheme(const AnsiText& name)
+{
+    OpenDialog1.setFileName(name);
+    modes.AutoLoad = true;
+    struct ClearAutoLoad
+    {
+        bool& flag;
+        ~ClearAutoLoad() { flag = false; }
+    } clear{modes.AutoLoad};
+    Laden1Click();
+}
+
+void TForm1::setMenuBarShown(bool shown)
+{
+    modes.MenuBarVisible = shown;
+    MainMenu1->setVisible(shown);
+}
+
+void TForm1::Laden1Click()
+{
+    if (!modes.AutoLoad && !OpenDialog1.Execute())
+        return;
+    loadThemeFile(platform::nativePath(OpenDialog1.fileName()), *this);
+}
+
+void TForm1::Speichern1Click()
+{
+    if (!SaveDialog1.Execute())
+        return;
+    saveThemeFile(platform::nativePath(SaveDialog1.fileName()), settings(), theme);
+}
+
+void TForm1::showWallpaper(platform::Picture picture)
+{
+    Image1->setPicture(std::move(picture));
+    Image1->move(centredPosition(screenSize(), Image1->size()));
+    layOutPicture();
+}
+
+void TForm1::layOutPicture()
+{
+    // The content reaches as far right and down as the picture does, so the scroll box
+    // scrolls only for a picture reaching past its right or bottom edge.
+    const QSize viewport = ScrollBox1->viewport()->size();
+    const QRect picture = Image1->geometry();
+    canvas_->resize(std::max(viewport.width(), picture.right() + 1),
+                    std::max(viewport.height(), picture.bottom() + 1));
+}
+
+void TForm1::setThemeName(const AnsiText& name)
+{
+    Form2->Edit1->setText(platform::toUnicode(name));
+}
+
+void TForm1::setWallpaper(const AnsiText& path)
+{
+    Form2->OpenDialog1.setFileName(path);
+    showWallpaper(platform::Picture::loadFromFile(path));
+}
+
+void TForm1::setMusic(const AnsiText& path)
+{
+    Form2->OpenDialog2.setFileName(path);
+}
+
+void TForm1::setPassword(const AnsiText& password)
+{
+    Form3->Edit1->setText(platform::toUnicode(password));
+    Form3->Edit2->setText(Form3->Edit1->text());
+}
+
+void TForm1::setColour(std::int32_t colour)
+{
+    Form2->ColorDialog1.Color = colour;
+    setDesktopColour(colour);
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
+{
+    if (modes.DirectorMode && modes.DeleteArmed)
+        deletionPass(x, y);
+    if (modes.DirectorMode && modes.DrawArmed) {
+        startDrawing(x, y);
+        return;
+    }
+    activationPass(x, y);
+}
+
+bool isThemeTarget(const AnsiText& target)
+{
+    // The extension is what follows the last '.', unless a separator comes after it.
+    const std::size_t mark = target.find_last_of(".:\\/");
+    if (mark == AnsiText::npos || target[mark] != '.')
+        return false;
+    return platform::upperAsciiLetters(target.substr(mark)) == kThemeExtension;
+}
+
+void TForm1::activationPass(std::int16_t x, std::int16_t y)
+{
+    // Every hotfield that holds the point is activated, in slot order; after a theme switch the
+    // pass goes on over the new theme's later slots.
+    for (int i = 1; i <= THotfieldTable::MaxHotfields; ++i) {
+        if (!theme.slot(i).ContainsPoint(x, y))
+            continue;
+        const AnsiText target = theme.slot(i).Target;
+        if (isThemeTarget(target))
+            loadGivenTheme(platform::cut(target, platform::TFileDialog::MaxFileName));
+        else
+            LaunchTarget(target);
+    }
+}
+
+void TForm1::LaunchTarget(AnsiText commandLine)
+{
+    // Passed whole (up to 255 bytes): cutting a hand-written line would start another command.
+    platform::startProgram(platform::cut(commandLine));
+}
+
+void TForm1::Ausfhren1Click()
+{
+    if (!PasswordGate())
+        return;
+    if (!OpenDialog2.Execute())
+        return;
+    LaunchTarget(OpenDialog2.fileName());
+}
+
+bool TForm1::PasswordGate()
+{
+    if (Form3->password().empty())
+        return true;
+    const AnsiText answer = platform::fromUnicode(
+        platform::maskedInputQuery(QString::fromUtf8(kGateCaption), QString::fromUtf8(kGatePrompt))
+            .value_or(QString()));
+    return answer == Form3->password();
+}
+
+void TForm1::Neu1Click()
+{
+    if (!PasswordGate())
+        return;
+    Form2->Edit1->setText(QStringLiteral("unbenannt"));
+    Image1->clearPicture();
+    stopMusicAndForget();
+    Form3->clearPassword();
+    modes.DirectorMode = false;
+    modes.DeleteArmed = false;
+    modes.DrawArmed = false;
+    theme.clear();
+    modes.AutoLoad = false;
+    setDesktopColour(SystemDesktopColour);
+}
+
+void TForm1::Minimieren1Click()
+{
+    if (!PasswordGate())
+        return;
+    showMinimized();
+}
+
+void TForm1::Beenden1Click()
+{
+    if (!PasswordGate())
+        return;
+    QCoreApplication::quit();
+}
+
+void TForm1::Menzeileausblenden1Click()
+{
+    if (!modes.MenuBarVisible)
+        return;
+    setMenuBarShown(false);
+    platform::messageDlg(QString::fromUtf8(kRightButtonHint), platform::DialogType::Information,
+                         {platform::Button::Ok});
+}
+
+void TForm1::Menzeilezurckholen1Click()
+{
+    if (!PasswordGate())
+        return;
+    if (!modes.MenuBarVisible)
+        setMenuBarShown(true);
+}
+
+void TForm1::Inhalt1Click()
+{
+    callHelp(3, {});
+}
+
+void TForm1::Suchen1Click()
+{
+    callHelp(0x0105, {});
+}
+
+void TForm1::Hilfebenutzen1Click()
+{
+    callHelp(4, {});
+}
+
+void TForm1::callHelp(int, const QString&) {}
+
+void TForm1::stopMusicAndForget() {}
+
+void TForm1::Info1Click()
+{
+    platform::dialogs().showModal(*Form4);
+}
+
+} // namespace desktop

@@ -1,0 +1,135 @@
+#pragma once
+// The desktop window: the wallpaper centred on the theme's colour, the menus from which every
+// command is reached, and the mouse handling of the picture.
+
+#include "ThemeFile.h"
+#include "ThemeModel.h"
+#include "platform/Dialogs.h"
+#include "platform/ImageControl.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+
+namespace desktop {
+
+// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
+bool isThemeTarget(const AnsiText& target);
+
+// Where a picture of `picture` size sits so that it is centred on a screen of `screen` size:
+// signed division truncating toward zero, negative for pictures larger than the screen.
+QPoint centredPosition(QSize screen, QSize picture);
+
+// The first argument as the old command line gave it: the arguments joined by blanks and split
+// again at every byte of code 32 or less; quotation marks are ordinary characters.
+AnsiText firstArgument(const QStringList& arguments);
+
+class TForm1 : public QMainWindow, public ThemeSink
+{
+    Q_OBJECT
+public:
+    // `arguments` are the program's arguments without the program name.
+    explicit TForm1(QStringList arguments = {});
+    ~TForm1() override;
+
+    // The current theme.
+    THotfieldTable theme;
+    TModeFlags modes;
+    TThemeSettings settings() const;
+
+    platform::TImage* Image1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    platform::TOpenDialog OpenDialog1; // themes
+    platform::TSaveDialog SaveDialog1; // themes
+    platform::TOpenDialog OpenDialog2; // the Run command
+
+    QMenu* Desktop1 = nullptr;
+    QAction *Neu1 = nullptr, *Laden1 = nullptr, *Speichern1 = nullptr, *Minimieren1 = nullptr,
+            *Ausfhren1 = nullptr, *Beenden1 = nullptr, *RegieDialog1 = nullptr,
+            *Menzeileausblenden1 = nullptr, *Inhalt1 = nullptr, *Suchen1 = nullptr, *Hilfebenutzen1 = nullptr,
+            *Info1 = nullptr, *Menzeilezurckholen1 = nullptr;
+
+    // The desktop window's colour number (-2 until a theme or a colour is chosen).
+    std::int32_t colour() const { return colour_; }
+    void setDesktopColour(std::int32_t colourNumber);
+
+    // Handlers of the menus.
+    void FormShow();
+    void FormActivate();
+    void Neu1Click();
+    void Laden1Click();
+    void Speichern1Click();
+    void Minimieren1Click();
+    void Ausfhren1Click();
+    void Beenden1Click();
+    void RegieDialog1Click();
+    void Menzeileausblenden1Click();
+    void Menzeilezurckholen1Click();
+    void Inhalt1Click();
+    void Suchen1Click();
+    void Hilfebenutzen1Click();
+    void Info1Click();
+
+    // Handlers of the picture. The press runs the deletion pass and the start of drawing in
+    // director mode, otherwise the activation pass.
+    void Image1MouseDown(Qt::MouseButton button, std::int16_t x, std::int16_t y);
+    void Image1MouseMove(std::int16_t x, std::int16_t y);
+    void Image1MouseUp(Qt::MouseButton button, std::int16_t x, std::int16_t y);
+
+    // True when the command may go on: no password, or the right one typed.
+    bool PasswordGate();
+    // Starts the program a command line names, without waiting for it.
+    void LaunchTarget(AnsiText commandLine);
+    // Inverts a rectangle's one-pixel outline in the wallpaper; twice restores it.
+    void DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+    // DrawOutline for slots 1 to HotfieldCount.
+    void drawAllOutlines();
+
+    // Loads the theme file `name` as start-up and theme switches do: the name goes into
+    // OpenDialog1 and the loader runs without asking. AutoLoad is cleared again, also when the
+    // load fails (the failure goes on to the caller).
+    void loadGivenTheme(const AnsiText& name);
+    // Puts the picture into Image1 and centres it on the screen.
+    void showWallpaper(platform::Picture picture);
+    void setMenuBarShown(bool shown);
+
+    // ThemeSink: the loader applies each line through these.
+    void setThemeName(const AnsiText& name) override;
+    void setWallpaper(const AnsiText& path) override;
+    void setMusic(const AnsiText& path) override;
+    void setPassword(const AnsiText& password) override;
+    void setColour(std::int32_t colour) override;
+    THotfieldTable& hotfields() override { return theme; }
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void changeEvent(QEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void buildMenus();
+    void activationPass(std::int16_t x, std::int16_t y);
+    void deletionPass(std::int16_t x, std::int16_t y);
+    void startDrawing(std::int16_t x, std::int16_t y);
+    void stopMusicAndForget();
+    void callHelp(int command, const QString& data);
+    void layOutPicture();
+
+    QStringList arguments_;
+    std::int32_t colour_ = SystemDesktopColour;
+    bool shownOnce_ = false;
+    bool popupAttached_ = false;
+    QWidget* canvas_ = nullptr; // the scroll box's content, on which Image1 lies
+};
+
+extern TForm1* Form1;
+
+} // namespace desktop

@@ -17,6 +17,10 @@
 using namespace testing_support;
 using namespace std::chrono_literals;
 
+// The close button's request as the window manager delivers it to the window (WM_DELETE_WINDOW),
+// sent directly so that it arrives also when no window manager happens to manage the window.
+void askToClose(const QString& display, const QString& window);
+
 namespace {
 
 const QString kProgram = QStringLiteral(ZT_BIN_DIR "/quorvant");
@@ -55,16 +59,41 @@ protected:
         const QPoint at = clientOrigin(window_) + QPoint(kPictureOffset + x, kPictureOffset + y);
         x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
         x_.xdotool({"click", "1"});
-        std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
     }
 
     void openLog(const QString& typed)
     {
+        x_.xdotool({"windowactivate", "--sync", window_});
         clickPicture(20, 60); // FILE
-        x_.xdotool({"type", "--delay", "30", typed});
+        // Type once the prompt is there, one key at a time, as a person types.
+        EXPECT_TRUE(waitUntil([&] { return inkIn(QRect(97, 52, 122, 13), QColor(0, 128, 128)) > 20; }, 10000))
+            << "no prompt";
+        for (QChar c : typed) {
+            x_.xdotool({"type", QString(c)});
+            std::this_thread::sleep_for(100ms);
+        }
         x_.xdotool({"key", "Return"});
-        std::this_thread::sleep_for(200ms);
+        // The memo's teal letters show once the password was taken.
+        const bool opened = waitUntil([&] { return memoInk() > 100; }, 10000);
+        EXPECT_TRUE(opened) << "the log did not open";
+        if (!opened && qEnvironmentVariableIsSet("DIARY_SHOT"))
+            x_.screenshot().save(QStringLiteral("/tmp/diary_fail.png"));
     }
+
+    // Pixels of `colour` in a rectangle of the picture.
+    int inkIn(QRect area, const QColor& colour)
+    {
+        const QImage shot = x_.screenshot();
+        const QPoint origin = clientOrigin(window_) + QPoint(kPictureOffset, kPictureOffset);
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(shot.pixel(origin + QPoint(x, y))) == colour)
+                    ++ink;
+        return ink;
+    }
+    int memoInk() { return inkIn(QRect(88, 151, 212, 100), QColor(0, 128, 128)); }
 
     // Dark pixels on the upper gold bar: the status line's letters.
     int statusInk()
@@ -83,9 +112,11 @@ protected:
 
     void closeDiary(Process& process)
     {
-        x_.xdotool({"windowactivate", "--sync", window_});
-        x_.xdotool({"key", "--window", window_, "alt+F4"});
-        ASSERT_TRUE(process.waitFor(10s).has_value()) << "quorvant did not end";
+        askToClose(x_.display(), window_);
+        const bool ended = process.waitFor(10s).has_value();
+        if (!ended && qEnvironmentVariableIsSet("DIARY_SHOT"))
+            x_.screenshot().save(QStringLiteral("/tmp/diary_fail.png"));
+        ASSERT_TRUE(ended) << "quorvant did not end";
     }
 
     QString path(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
@@ -127,10 +158,19 @@ TEST_F(DiaryEndToEnd, DeleteCutsTheSelectionToTheClipboard)
     auto diary = startDiary();
     openLog(QStringLiteral("OMEGA"));
     clickPicture(200, 400);
-    x_.xdotool({"key", "ctrl+Home", "shift+End"});
+    x_.xdotool({"key", "ctrl+Home"});
+    std::this_thread::sleep_for(200ms);
+    x_.xdotool({"key", "shift+End"});
+    std::this_thread::sleep_for(500ms);
     clickPicture(20, 250); // DELETE
-    const CommandResult clip = x_.run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"});
-    EXPECT_EQ(clip.out, QStringLiteral("OMEGA"));
+    QString clip;
+    waitUntil(
+        [&] {
+            clip = x_.run(QStringLiteral("xclip"), {"-selection", "clipboard", "-o"}).out;
+            return !clip.isEmpty();
+        },
+        5000);
+    EXPECT_EQ(clip, QStringLiteral("OMEGA"));
     EXPECT_GT(statusInk(), 50);
     closeDiary(*diary);
     EXPECT_EQ(readFile(path("DIARY.LOG")).substr(0, 2), "\r\n");
@@ -169,3 +209,21 @@ TEST_F(DiaryEndToEnd, TheImageWindowIsSizedToThePictureWithItsFrame)
 }
 
 } // namespace
+
+#include <X11/Xlib.h>
+
+void askToClose(const QString& display, const QString& window)
+{
+    Display* x = XOpenDisplay(display.toLatin1().constData());
+    ASSERT_NE(x, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window.toULong());
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XFlush(x);
+    XCloseDisplay(x);
+}

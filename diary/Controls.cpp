@@ -1,0 +1,219 @@
+#include "Controls.h"
+
+#include "DiaryLog.h"
+#include "platform/Failure.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+
+// The artwork is compiled into this library; a static library has to ask for it by name.
+static void initDiaryArt()
+{
+    Q_INIT_RESOURCE(diary);
+}
+
+namespace diary {
+namespace {
+
+const QColor kBevelLight(255, 255, 255);
+const QColor kBevelShadow(128, 128, 128);
+
+// The memo's text sits this far from its edges, on every side.
+constexpr int kMemoMargin = 1;
+
+void drawBevel(QPainter& painter, QRect r, TPanel::Bevel bevel)
+{
+    const QColor topLeft = bevel == TPanel::Bevel::Raised ? kBevelLight : kBevelShadow;
+    const QColor bottomRight = bevel == TPanel::Bevel::Raised ? kBevelShadow : kBevelLight;
+    painter.setPen(topLeft);
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+} // namespace
+
+void useArt()
+{
+    static const bool done = (initDiaryArt(), true);
+    (void)done;
+}
+
+QFont formFont(int pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+TPanel::TPanel(QWidget* parent, Bevel outer, Bevel inner, const QColor& colour)
+    : QFrame(parent), outer_(outer), inner_(inner)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+void TPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    drawBevel(painter, r, outer_);
+    drawBevel(painter, r.adjusted(1, 1, -1, -1), inner_);
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), MaxBytes(MaxLogBytes)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Tab moves the focus on, as in the other fields of the window.
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(kMemoMargin);
+    viewport()->setCursor(Qt::IBeamCursor);
+}
+
+std::string TMemo::savedText() const
+{
+    return toSavedText(document()->toRawText());
+}
+
+void TMemo::setSavedText(std::string_view text)
+{
+    setPlainText(toMemoText(text));
+}
+
+bool TMemo::canTake(const QString& inserted) const
+{
+    const std::size_t now = savedSize(document()->toRawText());
+    const std::size_t replaced = savedSize(textCursor().selection().toRawText());
+    return now - replaced + savedSize(inserted) <= MaxBytes;
+}
+
+void TMemo::appendLine(const platform::AnsiText& line)
+{
+    const std::string saved = savedText();
+    const std::string appendix = lineAppendix(saved, line);
+    if (saved.size() + appendix.size() > MaxBytes)
+        throw platform::Failure(CannotInsertLine);
+    // A cursor of its own: appending neither moves the user's cursor nor the focus.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(toMemoText(appendix));
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    QString typed;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        typed = QStringLiteral("\n");
+    else if (!event->text().isEmpty() && event->text().at(0).isPrint())
+        typed = event->text();
+    if (!typed.isEmpty() && !isReadOnly() && !canTake(typed)) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty() && !canTake(event->commitString())) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasText())
+        return;
+    // Text on the clipboard ends at its first NUL; a NUL in the log would cut it at next load.
+    QString text = source->text();
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    if (!canTake(text)) {
+        QApplication::beep();
+        return;
+    }
+    QMimeData plain;
+    plain.setText(text);
+    QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+qreal TMemo::wrapWidth() const
+{
+    return width() - 2 * kMemoMargin;
+}
+
+template <typename Visit> void TMemo::forEachShownLine(Visit visit) const
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const qreal widthForLines = wrapWidth();
+    bool goOn = true;
+    for (QTextBlock block = document()->begin(); goOn && block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextLayout layout(text, font(), viewport());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); goOn && line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthForLines);
+            ++lines;
+            goOn = visit(QStringView(text).mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        if (goOn && lines == 0)
+            goOn = visit(QStringView());
+    }
+}
+
+platform::AnsiText TMemo::shownLine(int index) const
+{
+    platform::AnsiText result;
+    int at = 0;
+    forEachShownLine([&](QStringView line) {
+        if (at++ != index)
+            return true;
+        QString piece = line.toString();
+        // A wrapped piece ends with the line separator it was broken at, which is no text.
+        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator))
+            piece.chop(1);
+        result = platform::cut(platform::fromUnicode(piece));
+        return false;
+    });
+    return result;
+}
+
+int TMemo::shownLineCount() const
+{
+    int count = 0;
+    forEachShownLine([&](QStringView) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+} // namespace diary

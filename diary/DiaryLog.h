@@ -1,0 +1,87 @@
+#pragma once
+// The diary log without any widget: the template written on first run, the rules by which the
+// file's bytes become the memo's text and back, the three values taken from its first lines,
+// and the date and time texts of the entry stamp and the clock.
+
+#include "platform/AnsiText.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace diary {
+
+using platform::AnsiText;
+
+// The memo holds at most this many bytes in its saved form, so that what is saved loads again.
+constexpr std::size_t MaxLogBytes = 32758;
+
+inline constexpr const char* LogFileName = "diary.log";
+inline constexpr const char* TooLargeText = "Text ist größer als 32 KB";
+inline constexpr const char* CannotInsertLine = "Kann Zeile nicht einfügen";
+
+// The password a new log starts with: QUORVANT_INITIAL_PASSWORD, else OMEGA. Only its first
+// line is used, so it cannot break the template's line structure.
+AnsiText initialPassword();
+
+// The eight template lines, each ended by CR LF.
+std::string logTemplate(const AnsiText& password);
+// The status line shown when the template has been written.
+QString newLogStatusText(const AnsiText& password);
+
+// Where diary.log is on this system: a file of that name in the current folder in any letter
+// case, else "diary.log"; a symbolic link is followed, so saving replaces the file it names.
+QString logFilePath();
+// True when the log is there as a plain file (a folder or device of that name does not count).
+bool logExists();
+
+// Writes the template. Raises the I/O failure; a partly written template is never left.
+void writeTemplate(const AnsiText& password);
+
+// The bytes of a log file as the memo takes them: cut at the first NUL, every CR LF, lone CR
+// and lone LF turned into CR LF. Raises "Text ist größer als 32 KB" beyond MaxLogBytes.
+std::string normaliseLoaded(std::string_view fileBytes);
+// Reads and normalises the log. Raises "Kann Datei diary.log nicht öffnen" or the size failure.
+std::string readLog();
+// Replaces the log's content with `savedText` without ever leaving a partly written file.
+// Raises "Kann Datei diary.log nicht erstellen".
+void saveLog(std::string_view savedText);
+
+// Between the saved form (Windows-1252, lines separated by CR LF) and the memo's text
+// (Unicode, lines separated by '\n').
+QString toMemoText(std::string_view savedText);
+std::string toSavedText(const QString& memoText);
+// The size `memoText` will have in its saved form, without building it.
+std::size_t savedSize(QStringView memoText);
+
+// What appending `line` adds to the end of `savedText`: the line and CR LF when the text is
+// empty or ends with a line end, else CR LF and the line.
+std::string lineAppendix(std::string_view savedText, std::string_view line);
+
+struct LogValues
+{
+    AnsiText LogPassword;
+    AnsiText LogOwnerName;
+    AnsiText LogPictureFileName;
+};
+// The values from the memo's shown lines 0, 4 and 5 (each at most 255 bytes).
+LogValues takeValues(const AnsiText& line0, const AnsiText& line4, const AnsiText& line5);
+
+// The regional formats of the entry stamp and the clock. Without regional settings (the C
+// locale) the short date is M/d/yy and the long time h:mm:ss AP.
+struct RegionalFormats
+{
+    QLocale locale;
+    QString shortDate;
+    QString longTime;
+};
+RegionalFormats regionalFormats(const QLocale& locale = QLocale::system());
+QString dateText(const RegionalFormats& formats, const QDateTime& when);
+QString timeText(const RegionalFormats& formats, const QDateTime& when);
+// "date time" for the entry stamp, "date  time" for the clock.
+QString stampText(const RegionalFormats& formats, const QDateTime& when);
+QString clockText(const RegionalFormats& formats, const QDateTime& when);
+
+} // namespace diary

@@ -1,0 +1,301 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QProxyStyle>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using platform::AnsiText;
+
+const QString kCaption = QStringLiteral("Tellavo");
+const QString kDiaryPicture = QStringLiteral(":/diary/diary.bmp");
+const QString kEnterPassword = QStringLiteral("ENTER PASSWORD:");
+const QString kStatusDesign = QStringLiteral("Statusline");
+const QString kClockFirst = QStringLiteral("SCANNIG FOR ORV-TIMESIGNAL");
+const QString kInvalidPassword = QStringLiteral("INVALID PASSWORD - NO ACCESS!");
+const QString kSeeReadme = QStringLiteral("SEE README.TXT FOR DETAILS.");
+const QString kDisplayingImage = QStringLiteral("DISPLAYING IMAGE...");
+const QString kImageFile = QStringLiteral("IMAGE FILE ");
+const QString kNotFound = QStringLiteral(" NOT FOUND.");
+const QString kTextDeleted = QStringLiteral("SELECTED TEXT IS DELETED.");
+constexpr const char* kStampSeparator = "---";
+constexpr const char* kPersonalLog = "Personal Log: ";
+
+const QColor kSilver(192, 192, 192);
+const QColor kTeal(0, 128, 128);
+const QColor kYellow(255, 255, 0);
+
+// Bold 8-point text of the window, in pixels.
+constexpr int kTextPixels = 11;
+
+// A click zone: inclusive bounds in picture coordinates.
+struct Zone
+{
+    int left, right, top, bottom;
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+constexpr Zone kHelpZone{16, 72, 365, 448};
+constexpr Zone kViewZone{16, 72, 325, 364};
+constexpr Zone kDeleteZone{16, 72, 229, 288};
+constexpr Zone kDateZone{16, 72, 293, 321};
+constexpr Zone kFileZone{16, 96, 57, 99};
+constexpr Zone kAddLogZone{16, 72, 103, 225};
+
+// The prompt shows '+' for each character typed.
+class PlusStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '+';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(diary::formFont(kTextPixels));
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    label->setGeometry(geometry);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    diary::useArt();
+    setWindowTitle(kCaption);
+    setFixedSize(397, 478);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kSilver);
+    setPalette(p);
+
+    Panel1 = new diary::TPanel(this, diary::TPanel::Bevel::Lowered, diary::TPanel::Bevel::Lowered, Qt::black);
+    Panel1->setGeometry(9, 9, 379, 460);
+
+    Image1 = new platform::TImage(Panel1);
+    Image1->setGeometry(2, 2, 375, 456);
+    Image1->setPicture(platform::Picture::fromBitmap(QImage(kDiaryPicture)));
+    // Failures are shown here, where the handler is called: Qt's own code between the event
+    // and this call does not unwind cleanly.
+    Image1->OnMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
+        platform::Application::handle([&] { Image1MouseDown(button, x, y); });
+    };
+
+    Label1 = makeLabel(Panel1, kEnterPassword, kTeal, {99, 54, 122, 13});
+
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setGeometry(99, 72, 100, 16);
+    Edit1->setFrame(false);
+    Edit1->setFont(diary::formFont(kTextPixels));
+    auto* plus = new PlusStyle;
+    plus->setParent(Edit1);
+    Edit1->setStyle(plus);
+    Edit1->setEchoMode(QLineEdit::Password);
+    p = Edit1->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, kYellow);
+    Edit1->setPalette(p);
+    // Letters become capitals as they are typed, one character for one, so the cursor stays.
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        QString upper = text;
+        for (QChar& c : upper)
+            c = c.toUpper();
+        if (upper != text) {
+            const int cursor = Edit1->cursorPosition();
+            Edit1->setText(upper);
+            Edit1->setCursorPosition(cursor);
+        }
+    });
+    Edit1->installEventFilter(this);
+    Edit1->hide();
+
+    Label2 = makeLabel(Panel1, kStatusDesign, Qt::black, {105, 131, 0, 13});
+    Label2->adjustSize();
+    Label2->resize(Label2->width(), 13);
+    Label3 = makeLabel(Panel1, kClockFirst, Qt::black, {105, 430, 192, 13});
+
+    Memo1 = new diary::TMemo(Panel1);
+    Memo1->setGeometry(90, 153, 271, 271);
+    Memo1->setFont(diary::formFont(kTextPixels));
+    p = Memo1->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, kTeal);
+    Memo1->setPalette(p);
+    Memo1->hide();
+    setTabOrder(Memo1, Edit1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    // A log that cannot be created is reported; the window is made and shown all the same.
+    platform::Application::handle([this] { FormCreate(); });
+}
+
+void TForm1::FormCreate()
+{
+    if (diary::logExists())
+        return;
+    const AnsiText password = diary::initialPassword();
+    showStatus(diary::newLogStatusText(password));
+    diary::writeTemplate(password);
+}
+
+void TForm1::FormShow()
+{
+    Memo1->setSavedText(diary::readLog());
+    logLoaded_ = true;
+    const auto values = diary::takeValues(Memo1->shownLine(0), Memo1->shownLine(4), Memo1->shownLine(5));
+    LogPassword = values.LogPassword;
+    LogOwnerName = values.LogOwnerName;
+    LogPictureFileName = values.LogPictureFileName;
+}
+
+void TForm1::FormClose()
+{
+    if (logLoaded_)
+        diary::saveLog(Memo1->savedText());
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Restoring from the task bar is no new showing of the window.
+    if (event->spontaneous())
+        return;
+    centreOnScreen();
+    platform::Application::handle([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Until the log is saved the close is refused, so a failed save keeps the window open.
+    event->ignore();
+    platform::Application::handle([&] {
+        FormClose();
+        event->accept();
+    });
+}
+
+void TForm1::centreOnScreen()
+{
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect frame = frameGeometry();
+    move(where->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    Label2->setText(text);
+    Label2->resize(Label2->sizeHint().width(), 13);
+    Label2->show();
+}
+
+bool TForm1::passwordGiven() const
+{
+    return platform::fromUnicode(Edit1->text()) == LogPassword;
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
+{
+    Label2->hide();
+    if (kHelpZone.contains(x, y)) {
+        showStatus(kSeeReadme);
+        platform::dialogs().showModal(*InfoBox);
+    }
+    if (kViewZone.contains(x, y)) {
+        showStatus(kDisplayingImage);
+        if (platform::isPlainFile(platform::nativePath(LogPictureFileName)))
+            Form3->showPicture(LogPictureFileName);
+        else
+            showStatus(kImageFile + platform::toUnicode(LogPictureFileName) + kNotFound);
+    }
+    if (kDeleteZone.contains(x, y)) {
+        Memo1->cut();
+        showStatus(kTextDeleted);
+    }
+    if (kDateZone.contains(x, y)) {
+        if (Timer1->isActive() && Label3->isVisible()) {
+            Timer1->stop();
+            Label3->hide();
+        } else {
+            Timer1->start();
+            Label3->show();
+        }
+    }
+    if (kFileZone.contains(x, y)) {
+        Label1->show();
+        Edit1->clear();
+        Edit1->show();
+        Edit1->setFocus();
+    }
+    if (kAddLogZone.contains(x, y) && passwordGiven())
+        appendEntryStamp();
+}
+
+void TForm1::appendEntryStamp()
+{
+    const auto formats = diary::regionalFormats();
+    Memo1->appendLine({});
+    Memo1->appendLine(kStampSeparator);
+    Memo1->appendLine(platform::fromUnicode(diary::stampText(formats, QDateTime::currentDateTime())));
+    Memo1->appendLine(kPersonalLog + LogOwnerName);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            Edit1KeyPress(QChar(13));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Edit1KeyPress(QChar key)
+{
+    if (key != QChar(13))
+        return;
+    if (passwordGiven()) {
+        Memo1->show();
+        Label1->hide();
+        Edit1->hide();
+    } else {
+        Label1->hide();
+        Edit1->hide();
+        showStatus(kInvalidPassword);
+        Memo1->hide();
+    }
+}
+
+void TForm1::Timer1Timer()
+{
+    Label3->setText(diary::clockText(diary::regionalFormats(), QDateTime::currentDateTime()));
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The diary window: a fixed control-panel picture with six click zones, the password prompt,
+// the memo that holds the whole log, the status line and the clock.
+
+#include "Controls.h"
+#include "DiaryLog.h"
+#include "platform/ImageControl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm1();
+
+    diary::TPanel* Panel1;
+    platform::TImage* Image1;
+    QLabel* Label1;   // "ENTER PASSWORD:"
+    QLineEdit* Edit1; // the password prompt
+    QLabel* Label2;   // the status line
+    QLabel* Label3;   // the clock
+    diary::TMemo* Memo1;
+    QTimer* Timer1;
+
+    // Taken from the log when it is loaded; empty until then.
+    platform::AnsiText LogPassword;
+    platform::AnsiText LogOwnerName;
+    platform::AnsiText LogPictureFileName;
+
+    // False until the log has been read into the memo: a log that failed to load is never
+    // replaced by the empty memo.
+    bool logLoaded() const { return logLoaded_; }
+
+    void Image1MouseDown(Qt::MouseButton button, std::int16_t x, std::int16_t y);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void Edit1KeyPress(QChar key);
+    void Timer1Timer();
+
+    void showStatus(const QString& text);
+    bool passwordGiven() const;
+    void appendEntryStamp();
+    void centreOnScreen();
+
+    bool logLoaded_ = false;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,225 @@
+// The diary log without a window: template, load normalisation and limits, saved form,
+// append rule, the three values, the file on disk and the date and time texts.
+
+#include "DiaryLog.h"
+#include "TestApp.h"
+#include "platform/Failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace diary;
+using testing_support::makeTempDir;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+std::string failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const platform::Failure& failure) {
+        return failure.message();
+    }
+    return "(no failure)";
+}
+
+// Runs each test in a fresh, empty current folder, as the program runs in its own.
+class InFreshFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous_ = QDir::currentPath();
+        dir_ = makeTempDir();
+        QDir::setCurrent(dir_);
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+    QString path(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
+
+    QString dir_;
+    QString previous_;
+};
+
+} // namespace
+
+TEST(DiaryTemplate, IsEightLinesEachEndedByCrLf)
+{
+    EXPECT_EQ(logTemplate("OMEGA"), "OMEGA\r\n"
+                                    "The line above represents your passwort.\r\n"
+                                    "Caution: The passwort is not decoded!\r\n"
+                                    "Please insert your name in the next line.\r\n"
+                                    "<Name>\r\n"
+                                    "<Picture-Filename (for view function)>\r\n"
+                                    "-----------------------------------------\r\n"
+                                    "Logbook opend the first time:\r\n");
+    EXPECT_EQ(newLogStatusText("OMEGA"), QStringLiteral("NEW LOGFILE GENERATED. (PASSWORD OMEGA !)"));
+}
+
+TEST(DiaryTemplate, PasswordComesFromTheSettingWithOmegaAsDefault)
+{
+    const struct
+    {
+        const char* value; // nullptr: not set
+        const char* want;
+    } cases[] = {
+        {nullptr, "OMEGA"},         {"", "OMEGA"}, {"Geheim 1", "Geheim 1"},
+        {"first\nsecond", "first"}, // a line break would break the template's lines
+        {"caf\xc3\xa9", "caf\xe9"}, // stored in the log's code page
+    };
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("QUORVANT_INITIAL_PASSWORD", c.value);
+        else
+            qunsetenv("QUORVANT_INITIAL_PASSWORD");
+        EXPECT_EQ(initialPassword(), c.want) << (c.value ? c.value : "(unset)");
+    }
+    qunsetenv("QUORVANT_INITIAL_PASSWORD");
+}
+
+TEST(DiaryLoad, LineEndsBecomeCrLfAndNulCutsTheText)
+{
+    const struct
+    {
+        std::string file;
+        std::string want;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"a\n\rb", "a\r\n\r\nb"},   // LF then CR: two line ends
+        {"a\r\r\nb", "a\r\n\r\nb"}, // lone CR, then CR LF
+        {"no end", "no end"},
+        {std::string("ab\0cd\r\n", 7), "ab"},
+        {std::string("\0rest", 5), ""},
+        {"", ""},
+        {"\xe9\xa0\x80\x1a", "\xe9\xa0\x80\x1a"}, // other bytes stay, Ctrl-Z included
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(normaliseLoaded(c.file), c.want) << c.file;
+}
+
+TEST(DiaryLoad, RefusesMoreThan32758Bytes)
+{
+    const std::string limit(MaxLogBytes, 'x');
+    EXPECT_EQ(normaliseLoaded(limit), limit);
+    EXPECT_EQ(failureOf([&] { normaliseLoaded(limit + "x"); }), TooLargeText);
+    // A NUL early on does not make a large file loadable: the file's size counts.
+    EXPECT_EQ(failureOf([&] { normaliseLoaded(std::string(1, '\0') + limit); }), TooLargeText);
+    // Lone LFs growing into CR LF past the limit: what the memo would save could not load.
+    EXPECT_EQ(failureOf([&] { normaliseLoaded(std::string(MaxLogBytes - 1, 'x') + "\n"); }), TooLargeText);
+    EXPECT_EQ(normaliseLoaded(std::string(MaxLogBytes - 2, 'x') + "\n").size(), MaxLogBytes);
+}
+
+TEST(DiarySave, MemoTextGoesBackUnchanged)
+{
+    // Every byte but CR and LF survives the way into the memo and back, line ends as CR LF,
+    // no line end added and a final one kept.
+    std::string allBytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            allBytes += static_cast<char>(b);
+    for (const std::string& text : {allBytes, std::string("a\r\nb"), std::string("a\r\nb\r\n"),
+                                    std::string("\r\n\r\n"), std::string()}) {
+        EXPECT_EQ(toSavedText(toMemoText(text)), text);
+        EXPECT_EQ(savedSize(toMemoText(text)), text.size());
+    }
+    // Line breaks the editor may hold in other forms are saved as CR LF.
+    const QString breaks = QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b") +
+                           QChar::LineSeparator + QStringLiteral("c\r\nd");
+    EXPECT_EQ(toSavedText(breaks), "a\r\nb\r\nc\r\nd");
+    EXPECT_EQ(savedSize(breaks), 10u);
+    // Characters outside the code page are saved as '?', one byte each.
+    EXPECT_EQ(toSavedText(QStringLiteral("\u20ac\u4e2d")), "\x80?");
+}
+
+TEST(DiaryAppend, LineEndGoesAfterOrBeforeTheNewLine)
+{
+    EXPECT_EQ(lineAppendix("", "x"), "x\r\n");
+    EXPECT_EQ(lineAppendix("abc\r\n", "x"), "x\r\n");
+    EXPECT_EQ(lineAppendix("abc", "x"), "\r\nx");
+    EXPECT_EQ(lineAppendix("abc", ""), "\r\n");
+}
+
+TEST(DiaryValues, PasswordCapitalsOnlyAToZAndEveryValueIsCutTo255)
+{
+    const auto v = takeValues(" omega z\xe9\xe4 ", "Jo Name", "pic.bmp");
+    EXPECT_EQ(v.LogPassword, " OMEGA Z\xe9\xe4 ");
+    EXPECT_EQ(v.LogOwnerName, "Jo Name");
+    EXPECT_EQ(v.LogPictureFileName, "pic.bmp");
+
+    const std::string longLine = std::string(255, 'a') + "bcd";
+    const auto cut = takeValues(longLine, longLine, longLine);
+    EXPECT_EQ(cut.LogPassword, std::string(255, 'A'));
+    EXPECT_EQ(cut.LogOwnerName, std::string(255, 'a'));
+    EXPECT_EQ(cut.LogPictureFileName, std::string(255, 'a'));
+}
+
+using DiaryFile = InFreshFolder;
+
+TEST_F(DiaryFile, TemplateIsWrittenAndReadBackAsTheSameBytes)
+{
+    EXPECT_FALSE(logExists());
+    writeTemplate("OMEGA");
+    EXPECT_TRUE(logExists());
+    EXPECT_EQ(readFile(path("diary.log")), logTemplate("OMEGA"));
+    EXPECT_EQ(readLog(), logTemplate("OMEGA"));
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files), QStringList{"diary.log"});
+}
+
+TEST_F(DiaryFile, EitherSpellingReachesOneFile)
+{
+    writeFile(path("DIARY.LOG"), "upper\n");
+    EXPECT_TRUE(logExists());
+    EXPECT_EQ(readLog(), "upper\r\n");
+    saveLog("saved\r\n");
+    EXPECT_EQ(readFile(path("DIARY.LOG")), "saved\r\n");
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files), QStringList{"DIARY.LOG"});
+}
+
+TEST_F(DiaryFile, LoadAndSaveFailuresNameTheFile)
+{
+    EXPECT_EQ(failureOf([] { readLog(); }), "Kann Datei diary.log nicht öffnen");
+    writeFile(path("diary.log"), std::string(MaxLogBytes + 1, 'x'));
+    EXPECT_EQ(failureOf([] { readLog(); }), TooLargeText);
+
+    // A folder of that name is no log: the template cannot be written and nothing saves.
+    QFile::remove(path("diary.log"));
+    QDir(dir_).mkdir(QStringLiteral("diary.log"));
+    EXPECT_FALSE(logExists());
+    EXPECT_EQ(failureOf([] { writeTemplate("OMEGA"); }), "Dateizugriff verweigert");
+    EXPECT_EQ(failureOf([] { saveLog("x"); }), "Kann Datei diary.log nicht erstellen");
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+TEST_F(DiaryFile, SaveReplacesTheFileALinkPointsTo)
+{
+    QDir(dir_).mkdir(QStringLiteral("store"));
+    writeFile(path("store/real.log"), "old\r\n");
+    ASSERT_TRUE(QFile::link(path("store/real.log"), path("diary.log")));
+    saveLog("new\r\n");
+    EXPECT_EQ(readFile(path("store/real.log")), "new\r\n");
+    EXPECT_TRUE(QFileInfo(path("diary.log")).isSymLink());
+}
+
+TEST(DiaryDates, RegionalFormatsAndTheTwoJoins)
+{
+    const QDateTime when(QDate(2024, 3, 7), QTime(14, 5, 9));
+    const struct
+    {
+        QLocale locale;
+        const char* stamp;
+    } cases[] = {
+        {QLocale::c(), "3/7/24 2:05:09 PM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/7/24 2:05:09 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "07.03.24 14:05:09"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stampText(regionalFormats(c.locale), when), QString::fromUtf8(c.stamp)) << c.stamp;
+
+    const auto c = regionalFormats(QLocale::c());
+    EXPECT_EQ(clockText(c, QDateTime(QDate(2024, 12, 24), QTime(9, 0, 0))),
+              QStringLiteral("12/24/24  9:00:00 AM"));
+}

@@ -115,7 +115,7 @@ void TForm1::buildMenus()
         if (shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         if (handler)
-            connect(action, &QAction::triggered, this, handler);
+            connect(action, &QAction::triggered, this, platform::Application::handler(this, handler));
         return action;
     };
 
@@ -180,7 +180,7 @@ void TForm1::showEvent(QShowEvent* event)
         // The desktop takes the keyboard when it appears, also when no window manager hands it over.
         activateWindow();
         raise();
-        QTimer::singleShot(0, this, [this] { FormShow(); });
+        QTimer::singleShot(0, this, platform::Application::handler(this, &TForm1::FormShow));
     }
 }
 
@@ -254,6 +254,12 @@ void TForm1::Laden1Click()
     if (!modes.AutoLoad && !OpenDialog1.Execute())
         return;
     loadThemeFile(platform::nativePath(OpenDialog1.fileName()), *this);
+    if (modes.DirectorMode) {
+        // A theme switched to in director mode shows its outlines at once, so that leaving
+        // removes them and its picture ends clean.
+        showPictureAsBitmap();
+        drawAllOutlines();
+    }
 }
 
 void TForm1::Speichern1Click()

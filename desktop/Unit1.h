@@ -94,6 +94,8 @@ public:
     // DrawOutline for slots 1 to HotfieldCount.
     void drawAllOutlines();
     // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
+    // Replaces an icon or metafile shown by a bitmap rendering of it, so outlines can be drawn.
+    void showPictureAsBitmap();
     void setDesktopMenuEnabled(bool enabled);
 
     // Loads the theme file `name` as start-up and theme switches do: the name goes into

@@ -45,12 +45,7 @@ void TForm1::RegieDialog1Click()
     if (!PasswordGate())
         return;
     if (!modes.DirectorMode) {
-        // Outlines need a bitmap: an icon or a metafile is shown from here on as a bitmap of
-        // the same look. The wallpaper file stays what it is.
-        if (const platform::Picture& shown = Image1->picture();
-            shown.kind() == platform::Picture::Kind::Icon ||
-            shown.kind() == platform::Picture::Kind::Metafile)
-            Image1->setPicture(shown.asBitmap(colourOf(colour_)));
+        showPictureAsBitmap();
         modes.DirectorMode = true;
         setDesktopMenuEnabled(false);
         drawAllOutlines();
@@ -60,6 +55,15 @@ void TForm1::RegieDialog1Click()
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
+}
+
+void TForm1::showPictureAsBitmap()
+{
+    // Outlines need a bitmap: an icon or a metafile is shown from here on as a bitmap of the
+    // same look. The wallpaper file stays what it is.
+    if (const platform::Picture& shown = Image1->picture();
+        shown.kind() == platform::Picture::Kind::Icon || shown.kind() == platform::Picture::Kind::Metafile)
+        Image1->setPicture(shown.asBitmap(colourOf(colour_)));
 }
 
 void TForm1::setDesktopMenuEnabled(bool enabled)

@@ -65,7 +65,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
         button->setGeometry(place);
-        connect(button, &QToolButton::clicked, this, handler);
+        connect(button, &QToolButton::clicked, this, platform::Application::handler(this, handler));
         return button;
     };
     SpeedButton1 =
@@ -91,7 +91,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     auto bitButton = [this](const char* caption, int top, const QIcon& icon, void (TForm2::*handler)()) {
         auto* button = new QPushButton(icon, QString::fromUtf8(caption), this);
         button->setGeometry(8, top, 137, 25);
-        connect(button, &QPushButton::clicked, this, handler);
+        connect(button, &QPushButton::clicked, this, platform::Application::handler(this, handler));
         return button;
     };
     BitBtn1 = bitButton("&Abfahren...", 224, glyphIcon("leave"), &TForm2::BitBtn1Click);

@@ -28,6 +28,14 @@ public:
     // The error box of the failure handler.
     static void showFailure(const QString& message);
 
+    // Wraps `method` of `object` as an event handler: a failure in it ends it and is shown by
+    // `handle` right there, before it could unwind through Qt's own signal and event code,
+    // which is not made to be unwound.
+    template <class Object> static auto handler(Object* object, void (Object::*method)())
+    {
+        return [object, method] { handle([&] { (object->*method)(); }); };
+    }
+
     // Loads Qt's own German texts, so that the standard dialogs and the shortcut names
     // ("Strg+N") speak German.
     void loadGermanTranslations();

@@ -2,6 +2,7 @@
 // leaving do to the picture.
 
 #include "DirectorFixture.h"
+#include "ThemeFixtures.h"
 
 #include "desktop/Colours.h"
 
@@ -323,4 +324,29 @@ TEST_F(DirectorEditing, AnIconWallpaperIsOutlinedAsABitmapOfTheSameLook)
 }
 
 } // namespace
+} // namespace director_test
+
+namespace director_test {
+
+TEST_F(Director, AThemeSwitchedToInDirectorModeEndsCleanWhenLeaving)
+{
+    const QString dir = testing_support::makeTempDir();
+    const QImage wallpaper = testing_support::patternImage(200, 120);
+    testing_support::writeFile(dir + "/W.BMP", testing_support::bitmapBytes(wallpaper));
+    testing_support::ThemeLines next;
+    next.wallpaper = QFile::encodeName(dir).toStdString() + "/W.BMP";
+    next.hotfields = {"10,10,80,60,Eins,PROG.EXE", "20,20,190,110,Zwei,PROG.EXE"};
+    testing_support::writeFile(dir + "/NEXT.DSK", testing_support::themeBytes(next));
+
+    showPatternedWallpaper();
+    setHotfield(1, 0, 0, 100, 100, "Wechsel", (QFile::encodeName(dir).toStdString() + "/NEXT.DSK").c_str());
+    form.theme.HotfieldCount = 1;
+    form.RegieDialog1Click();
+    press(50, 50); // switches the theme
+    EXPECT_EQ(picture(), withOutlines(wallpaper.convertToFormat(QImage::Format_RGB32),
+                                      {{10, 10, 80, 60}, {20, 20, 190, 110}}));
+    director.BitBtn1Click();
+    EXPECT_EQ(picture(), wallpaper.convertToFormat(QImage::Format_RGB32));
+}
+
 } // namespace director_test

@@ -170,12 +170,19 @@ X11Session::X11Session(int width, int height, bool windowManager)
         throw std::runtime_error("Xvfb did not start");
     if (windowManager) {
         wm_ = spawn(QStringLiteral("openbox"), {}, env(), {}, true);
-        waitUntil(
+        // A test that asked for a window manager means its frames and focus: going on without
+        // one would only fail later and less clearly.
+        const bool managing = waitUntil(
             [&] {
                 return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
                     .out.contains("window id");
             },
-            10000);
+            30000);
+        if (!managing) {
+            stop(wm_);
+            stop(xvfb_);
+            throw std::runtime_error("the window manager did not start");
+        }
     }
 }
 

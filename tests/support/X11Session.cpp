@@ -263,6 +263,13 @@ QImage X11Session::screenshot() const
     return result;
 }
 
+void X11Session::killServer()
+{
+    ::kill(xvfb_, SIGKILL);
+    ::waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -59,6 +59,8 @@ public:
     QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
 
     QImage screenshot() const;
+    // Ends the X server at once, as a crash or a lost connection would.
+    void killServer();
 
 private:
     QString display_;

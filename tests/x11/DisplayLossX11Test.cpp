@@ -1,0 +1,38 @@
+// The display goes away while zt and the diary run: both end, and no file of theirs is harmed.
+
+#include "TestApp.h"
+#include "ThemeFixtures.h"
+#include "X11Session.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST(DisplayLoss, ZtAndTheDiaryEndWithoutHarmingTheirFiles)
+{
+    X11Session x(800, 600, false);
+    const QString dir = makeTempDir();
+    writeFile(dir + "/W.BMP", bitmapBytes(patternImage(100, 80)));
+    ThemeLines theme;
+    theme.wallpaper = "W.BMP";
+    theme.hotfields = {"1,1,50,50,Eins,true"};
+    const std::string themeFile = themeBytes(theme);
+    writeFile(dir + "/T.DSK", themeFile);
+    std::string log =
+        "OMEGA\r\nThe line above represents your passwort.\r\n\r\n\r\nIch\r\n\r\n---\r\nEintrag\r\n";
+    writeFile(dir + "/diary.log", log);
+
+    Process zt(ZT_BIN_DIR "/zt", {"T.DSK"}, x.env(), dir);
+    Process diary(ZT_BIN_DIR "/quorvant", {}, x.env(), dir);
+    ASSERT_FALSE(x.waitForWindow("Zentaro").isEmpty());
+    ASSERT_FALSE(x.waitForWindow("Tellavo").isEmpty());
+
+    x.killServer();
+    EXPECT_TRUE(zt.waitFor(std::chrono::seconds(20)).has_value());
+    EXPECT_TRUE(diary.waitFor(std::chrono::seconds(20)).has_value());
+    EXPECT_EQ(readFile(dir + "/T.DSK"), themeFile);
+    EXPECT_EQ(readFile(dir + "/diary.log"), log);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3)
+        << QDir(dir).entryList().join(' ').toStdString();
+}

@@ -11,9 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const desktop::THotfield slot = desktop::parseHotfieldLine(line);
     if (slot.Name.size() > 255 || slot.Target.size() > 255 || slot.Name.find(',') != std::string::npos)
         std::abort();
-    const desktop::THotfield again = desktop::parseHotfieldLine(desktop::composeHotfieldLine(slot));
+    const desktop::AnsiText composed = desktop::composeHotfieldLine(slot);
+    const desktop::THotfield again = desktop::parseHotfieldLine(composed);
     if (again.Left != slot.Left || again.Top != slot.Top || again.Right != slot.Right ||
-        again.Bottom != slot.Bottom || again.Name != slot.Name)
+        again.Bottom != slot.Bottom)
+        std::abort();
+    // A line cut at 255 bytes may lose the end of the name as well as the target.
+    if (composed.size() < 255 && (again.Name != slot.Name || again.Target != slot.Target))
         std::abort();
     return 0;
 }

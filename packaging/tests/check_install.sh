@@ -62,15 +62,16 @@ done
 outside=$(find "$root" -mindepth 1 -not -path "$root/usr" -not -path "$root/usr/local" -not -path "$inst/*" -print)
 [ -z "$outside" ] || fail "installed outside $prefix: $outside"
 
-# The manifest lists exactly the installed files, once each.
+# The manifest lists exactly the installed files, once each, by the paths they have once
+# DESTDIR is taken away.
 [ -f "$manifest" ] || fail "no install_manifest.txt"
-sort "$manifest" >"$work/listed"
+sed "s|^|$root|" "$manifest" | sort >"$work/listed"
 find "$root" \( -type f -o -type l \) -print | sort >"$work/present"
 if ! diff -u "$work/present" "$work/listed" >"$work/manifest.diff"; then
   cat "$work/manifest.diff" >&2
   fail "install_manifest.txt does not list exactly the installed files"
 fi
-sort -u "$manifest" | cmp -s - "$work/listed" || fail "install_manifest.txt lists a file twice"
+sed "s|^|$root|" "$manifest" | sort -u | cmp -s - "$work/listed" || fail "install_manifest.txt lists a file twice"
 
 # --- the installed desktop under its own X server -------------------------------------------
 exec 3>"$work/display"
@@ -125,7 +126,7 @@ for point in "2 2" "1020 2" "2 764" "1020 764"; do
   [ "$got" = "$want" ] || fail "pixel ($point) is $got, not the demo theme's colour $want"
 done
 wallpaper="$home/$(sed -n 2p "$home/AUTORUN.DSK" | tr -d '\r')"
-read -r w h < <(identify -format '%w %h' "$wallpaper")
+read -r w h <<<"$(identify -format "%w %h" "$wallpaper")"
 left=$(((1024 - w) / 2)) top=$(((768 - h) / 2))
 for point in "0 0" "$((w / 2)) $((h / 2))" "$((w - 1)) $((h - 1))" "$((w / 3)) $((2 * h / 3))"; do
   set -- $point
@@ -188,7 +189,7 @@ else
 fi
 
 # --- deleting what the manifest lists undoes the install ------------------------------------
-xargs -d '\n' rm -f <"$manifest"
+sed "s|^|$root|" "$manifest" | xargs -d '\n' rm -f
 left_over=$(find "$root" \( -type f -o -type l \) -print)
 [ -z "$left_over" ] || fail "left after deleting the manifest's files: $left_over"
 

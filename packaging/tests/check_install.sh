@@ -134,6 +134,21 @@ for point in "0 0" "$((w / 2)) $((h / 2))" "$((w - 1)) $((h - 1))" "$((w / 3)) $
   [ "$got" = "$want" ] || fail "wallpaper pixel ($1, $2) shows as $got, not $want"
 done
 
+# --- the session ends when zt ends ------------------------------------------------------------
+# The session process is zt itself (checked above), so it ends when zt does; with ztexit
+# installed the test closes it as a hotfield would, through the caption, and wants code 0.
+if [ -x "$inst/bin/ztexit" ]; then
+  env -i DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" "$inst/bin/ztexit" || fail "ztexit did not end with 0"
+  for _ in $(seq 100); do kill -0 "$session" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$session" 2>/dev/null; then fail "the session did not end on ztexit"; fi
+  code=0
+  wait "$session" || code=$?
+  [ "$code" = 0 ] || fail "zt ended with code $code: $(tail -n3 "$work/session.log")"
+else
+  kill "$session"
+  wait "$session" 2>/dev/null || true
+fi
+
 # --- the help file, where the help engine looks for it ----------------------------------------
 if [ -f "$source/resources/ZT.HLP" ]; then
   cmp -s "$source/resources/ZT.HLP" "$inst/share/zentaro/ZT.HLP" || fail "ZT.HLP not installed in share/zentaro"
@@ -141,9 +156,12 @@ if [ -f "$source/resources/ZT.HLP" ]; then
   [ ! -e "$inst/bin/ZT.HLP" ] || fail "ZT.HLP lies beside the program"
 fi
 # F1 is checked once zt calls the help engine: its client names the viewer's command channel
-# "zt-hlpview-...", a text that is in zt only when the engine is linked in.
-if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && grep -qa 'zt-hlpview-' "$inst/bin/zt"; then
-  # In a folder without AUTORUN.DSK zt keeps its menu bar, so F1 works.
+# "zt-hlpview-...", a text (UTF-16, as Qt keeps string literals) that is in zt only when the
+# engine is linked in.
+calls_help_engine() { LC_ALL=C grep -qaP 'z\x00t\x00-\x00h\x00l\x00p\x00v\x00i\x00e\x00w\x00-\x00' "$1"; }
+if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && calls_help_engine "$inst/bin/zt"; then
+  # In a folder without AUTORUN.DSK zt keeps its menu bar, so F1 works. The session's zt has
+  # ended, so this one alone takes the keys.
   mkdir -p "$work/empty"
   (cd "$work/empty" && exec env -i HOME="$home" DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
@@ -156,7 +174,7 @@ if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && grep -qa
     [ -n "$desktop" ] && break
     sleep 0.1
   done
-  [ -n "$desktop" ] || fail "the second zt shows no window"
+  [ -n "$desktop" ] || fail "zt in a folder without a theme shows no window"
   sleep 1
   xdotool windowfocus --sync "$desktop" key F1
   viewer=""
@@ -166,27 +184,12 @@ if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && grep -qa
     sleep 0.1
   done
   [ -n "$viewer" ] || fail "F1 did not start the installed hlpview"
+  pids+=($viewer)
   tr '\0' '\n' <"/proc/$viewer/cmdline" | grep -qx "$inst/share/zentaro/ZT.HLP" \
     || fail "hlpview was not given $prefix/share/zentaro/ZT.HLP: $(tr '\0' ' ' <"/proc/$viewer/cmdline")"
   sleep 1
   [ -z "$(windows_named Fehler)" ] || fail "an error box \"Fehler\" came up with the help viewer"
-  kill "$viewer" 2>/dev/null || true
-fi
-
-# --- the session ends when zt ends ------------------------------------------------------------
-# The session process is zt itself (checked above), so it ends when zt does; with ztexit
-# installed the test closes it as a hotfield would, through the caption, and wants code 0.
-[ -n "${zt2:-}" ] && { kill "$zt2" 2>/dev/null || true; wait "$zt2" 2>/dev/null || true; }
-if [ -x "$inst/bin/ztexit" ]; then
-  env -i DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" "$inst/bin/ztexit" || fail "ztexit did not end with 0"
-  for _ in $(seq 100); do kill -0 "$session" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$session" 2>/dev/null; then fail "the session did not end on ztexit"; fi
-  code=0
-  wait "$session" || code=$?
-  [ "$code" = 0 ] || fail "zt ended with code $code: $(tail -n3 "$work/session.log")"
-else
-  kill "$session"
-  wait "$session" 2>/dev/null || true
+  kill "$viewer" "$zt2" 2>/dev/null || true
 fi
 
 # --- deleting what the manifest lists undoes the install ------------------------------------

@@ -73,19 +73,36 @@ if ! diff -u "$work/present" "$work/listed" >"$work/manifest.diff"; then
 fi
 
 # --- the installed desktop under its own X server -------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A display number of our own, away from :0 and from the numbers other tests start at.
+xvfb=""
+for n in $(seq $((300 + $$ % 300)) 999); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  # -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  # The display is ours when the server's lock file names our Xvfb (another test may have
+  # taken the number a moment before us) and it answers.
+  ours() { [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; }
+  for _ in $(seq 100); do
+    ours && break
+    [ -d "/proc/$xvfb" ] && [ "$(awk '{print $3}' "/proc/$xvfb/stat" 2>/dev/null)" != Z ] || break
+    sleep 0.1
+  done
+  if ours; then
+    pids+=($xvfb)
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+done
+[ -n "$xvfb" ] || fail "Xvfb did not start"
 
 # Visible windows named exactly $1.
 windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
 wait_for_window() {
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     [ -n "$(windows_named "$1")" ] && return 0
     sleep 0.1
   done
@@ -110,6 +127,13 @@ sleep 2 # let the theme load and paint
 # The session is zt itself, started in the home folder.
 [ "$(readlink "/proc/$session/exe")" = "$inst/bin/zt" ] || fail "the session process is not the installed zt"
 [ "$(readlink "/proc/$session/cwd")" = "$home" ] || fail "zt does not run in the home folder"
+# Beside it the system's window manager, where there is one.
+if command -v x-window-manager >/dev/null; then
+  wm=$(pgrep -P "$session" | head -n1 || true)
+  [ -n "$wm" ] || fail "the session runs no window manager beside zt: $(cat "$work/session.log")"
+  pids+=($wm)
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the window manager does not manage the display"
+fi
 
 import -window root "$work/shot.png"
 # An error box of zt is titled "Zentaro" too: one visible window by that name is the desktop.
@@ -169,12 +193,12 @@ if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && calls_he
   zt2=$!
   pids+=($zt2)
   desktop=""
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     desktop=$(xdotool search --onlyvisible --pid "$zt2" --name '^Zentaro$' 2>/dev/null | head -n1 || true)
     [ -n "$desktop" ] && break
     sleep 0.1
   done
-  [ -n "$desktop" ] || fail "zt in a folder without a theme shows no window"
+  [ -n "$desktop" ] || fail "zt in a folder without a theme shows no window: $(cat "$work/zt2.log")"
   sleep 1
   xdotool windowfocus --sync "$desktop" key F1
   viewer=""

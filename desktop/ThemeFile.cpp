@@ -68,6 +68,11 @@ void saveThemeFile(const QString& path, const TThemeSettings& settings, const TH
 void loadThemeFile(const QString& path, ThemeSink& sink)
 {
     auto file = platform::TextReader::openFile(path);
+    loadTheme(file, sink);
+}
+
+void loadTheme(platform::TextReader& file, ThemeSink& sink)
+{
     THotfieldTable& table = sink.hotfields();
     table.HotfieldCount = 0;
     sink.setThemeName(file.readLine());

@@ -4,6 +4,7 @@
 // per hotfield slot: Left,Top,Right,Bottom,Name,Target.
 
 #include "ThemeModel.h"
+#include "platform/TextFile.h"
 
 #include <QString>
 #include <string>
@@ -37,5 +38,7 @@ public:
 
 // Loads the theme file `path` (a native path) into `sink`.
 void loadThemeFile(const QString& path, ThemeSink& sink);
+// Loads a theme from an opened reader into `sink`.
+void loadTheme(platform::TextReader& file, ThemeSink& sink);
 
 } // namespace desktop

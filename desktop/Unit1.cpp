@@ -177,6 +177,9 @@ void TForm1::showEvent(QShowEvent* event)
         // Covering the screen: a full-screen request alone leaves the window at its old size
         // when no window manager runs.
         setGeometry(QRect(QPoint(0, 0), screenSize()));
+        // The desktop takes the keyboard when it appears, also when no window manager hands it over.
+        activateWindow();
+        raise();
         QTimer::singleShot(0, this, [this] { FormShow(); });
     }
 }
@@ -291,6 +294,16 @@ void TForm1::setWallpaper(const AnsiText& path)
 void TForm1::setMusic(const AnsiText& path)
 {
     Form2->OpenDialog2.setFileName(path);
+    // An empty music line leaves what plays alone.
+    if (!path.empty())
+        playMusic(path);
+}
+
+void TForm1::playMusic(const AnsiText& path)
+{
+    MediaPlayer1.setFileName(path);
+    MediaPlayer1.open();
+    MediaPlayer1.play();
 }
 
 void TForm1::setPassword(const AnsiText& password)
@@ -371,7 +384,8 @@ void TForm1::Neu1Click()
         return;
     Form2->Edit1->setText(QStringLiteral("unbenannt"));
     Image1->clearPicture();
-    stopMusicAndForget();
+    MediaPlayer1.stop();
+    MediaPlayer1.setFileName({});
     Form3->clearPassword();
     modes.DirectorMode = false;
     modes.DeleteArmed = false;
@@ -414,22 +428,24 @@ void TForm1::Menzeilezurckholen1Click()
 
 void TForm1::Inhalt1Click()
 {
-    callHelp(3, {});
+    callHelp(platform::HelpCommand::Contents);
 }
 
 void TForm1::Suchen1Click()
 {
-    callHelp(0x0105, {});
+    callHelp(platform::HelpCommand::PartialKey);
 }
 
 void TForm1::Hilfebenutzen1Click()
 {
-    callHelp(4, {});
+    callHelp(platform::HelpCommand::HelpOnHelp);
 }
 
-void TForm1::callHelp(int, const QString&) {}
-
-void TForm1::stopMusicAndForget() {}
+void TForm1::callHelp(platform::HelpCommand command, const QString& data)
+{
+    // The viewer reports its own failures; whether it was reached is of no concern here.
+    platform::winHelp(platform::Application::instance()->HelpFile, command, data);
+}
 
 void TForm1::Info1Click()
 {

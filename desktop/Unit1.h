@@ -5,7 +5,9 @@
 #include "ThemeFile.h"
 #include "ThemeModel.h"
 #include "platform/Dialogs.h"
+#include "platform/HelpEngine.h"
 #include "platform/ImageControl.h"
+#include "platform/MediaPlayer.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -45,9 +47,10 @@ public:
     QScrollArea* ScrollBox1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    platform::TOpenDialog OpenDialog1; // themes
-    platform::TSaveDialog SaveDialog1; // themes
-    platform::TOpenDialog OpenDialog2; // the Run command
+    platform::TOpenDialog OpenDialog1;  // themes
+    platform::TSaveDialog SaveDialog1;  // themes
+    platform::TOpenDialog OpenDialog2;  // the Run command
+    platform::MediaPlayer MediaPlayer1; // the background music; closed when the window goes
 
     QMenu* Desktop1 = nullptr;
     QAction *Neu1 = nullptr, *Laden1 = nullptr, *Speichern1 = nullptr, *Minimieren1 = nullptr,
@@ -98,6 +101,8 @@ public:
     // Puts the picture into Image1 and centres it on the screen.
     void showWallpaper(platform::Picture picture);
     void setMenuBarShown(bool shown);
+    // Starts a piece of music: set the file name, open (which closes what played), play.
+    void playMusic(const AnsiText& path);
 
     // ThemeSink: the loader applies each line through these.
     void setThemeName(const AnsiText& name) override;
@@ -119,8 +124,7 @@ private:
     void activationPass(std::int16_t x, std::int16_t y);
     void deletionPass(std::int16_t x, std::int16_t y);
     void startDrawing(std::int16_t x, std::int16_t y);
-    void stopMusicAndForget();
-    void callHelp(int command, const QString& data);
+    void callHelp(platform::HelpCommand command, const QString& data = {});
     void layOutPicture();
 
     QStringList arguments_;

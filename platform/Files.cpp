@@ -35,6 +35,24 @@ std::string encoded(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// The system reports a missing folder on the way to a file as it reports a missing file; the
+// user is told that the path is wrong, not that the file is missing.
+int refinedOpenError(int err, const std::string& path)
+{
+    if (err != ENOENT)
+        return err;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return err;
+    struct stat st
+    {
+    };
+    const std::string folder = path.substr(0, slash);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return err;
+}
+
 } // namespace
 
 std::string ioErrorText(int err)
@@ -119,9 +137,10 @@ InputFile::InputFile(const QString& path)
 {
     if (path.isEmpty())
         raiseIoError(ENOENT);
-    fd_ = ::open(encoded(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string name = encoded(path);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0)
-        raiseIoError(errno);
+        raiseIoError(refinedOpenError(errno, name));
     struct stat st
     {
     };
@@ -174,18 +193,24 @@ void replaceFileContent(const QString& path, std::string_view bytes)
 {
     if (path.isEmpty())
         raiseIoError(ENOENT);
-    const std::string target = encoded(path);
+    // A symbolic link stays a link: the file it points to gets the new content.
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const std::string target = encoded(resolved.isEmpty() ? path : resolved);
     struct stat old
     {
     };
     const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed && S_ISDIR(old.st_mode))
         raiseIoError(EISDIR);
+    // The rename would replace a file that the user may not write to; refuse as writing into
+    // it would.
+    if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        raiseIoError(errno);
 
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        raiseIoError(errno);
+        raiseIoError(refinedOpenError(errno, target));
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(temp.c_str());

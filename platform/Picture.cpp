@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform {
@@ -17,6 +18,41 @@ constexpr const char* kOnlyBitmaps = "Kann ein Bild nur ändern wenn es ein Bitm
 std::string unknownExtension(const AnsiText& ext)
 {
     return "Unbekannte Bilddateierweiterung (." + toUnicode(ext).toStdString() + ")";
+}
+
+std::uint32_t little32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+void putLittle32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Qt's reader knows the 12-, 40-, 108- and 124-byte bitmap headers. The 52- and 56-byte ones
+// that some painting programs write are the 40-byte header followed by the colour masks, so they
+// are widened to the 108-byte form with its remaining fields zero.
+std::string withKnownBitmapHeader(const std::string& bytes)
+{
+    constexpr std::size_t fileHeader = 14, wideHeader = 108;
+    if (bytes.size() < fileHeader + 4)
+        return bytes;
+    const std::uint32_t size = little32(bytes, fileHeader);
+    if ((size != 52 && size != 56) || bytes.size() < fileHeader + size)
+        return bytes;
+    const std::uint32_t added = wideHeader - size;
+    std::string widened = bytes.substr(0, fileHeader + size);
+    widened.append(added, '\0');
+    widened.append(bytes, fileHeader + size);
+    putLittle32(widened, fileHeader, wideHeader);
+    putLittle32(widened, 2, little32(bytes, 2) + added);   // file size
+    putLittle32(widened, 10, little32(bytes, 10) + added); // offset of the pixels
+    return widened;
 }
 
 QImage decodeForced(const std::string& bytes, const char* format)
@@ -68,11 +104,16 @@ Picture Picture::loadFromFile(const AnsiText& ansiName)
         throw Failure("Kann Datei " + toUnicode(ansiName).toStdString() + " nicht öffnen");
     }
 
+    return decode(bytes, kind);
+}
+
+Picture Picture::decode(const std::string& bytes, Kind kind)
+{
     Picture picture;
     picture.kind_ = kind;
     switch (kind) {
     case Kind::Bitmap:
-        picture.image_ = decodeForced(bytes, "bmp");
+        picture.image_ = decodeForced(withKnownBitmapHeader(bytes), "bmp");
         if (picture.image_.isNull())
             throw Failure("Bitmap ist ungültig");
         picture.image_ = picture.image_.convertToFormat(QImage::Format_RGB32);

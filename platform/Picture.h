@@ -21,6 +21,8 @@ public:
     // icon, WMF a metafile. Raises "Unbekannte Bilddateierweiterung (.%s)", "Kann Datei %s
     // nicht öffnen", "Bitmap ist ungültig", "Ungültiges Symbol" or "Metadatei ist ungültig".
     static Picture loadFromFile(const AnsiText& ansiName);
+    // Reads `bytes` as a picture of `kind`; raises the kind's invalid-picture failure.
+    static Picture decode(const std::string& bytes, Kind kind);
 
     // The upper-case extension the kind is chosen by: up to three characters after the last
     // dot, else empty.

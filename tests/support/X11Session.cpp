@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -136,18 +137,32 @@ void Process::kill()
 
 X11Session::X11Session(int width, int height, bool windowManager)
 {
-    for (int n = 50 + (::getpid() % 200); n < 1000; ++n) {
-        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-            QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            continue;
-        display_ = QStringLiteral(":%1").arg(n);
-        xvfb_ = spawn(QStringLiteral("Xvfb"),
-                      {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")},
-                      {}, {}, true);
-        if (waitUntil([&] { return displayAnswers(display_); }, 10000))
+    // Xvfb picks a free display number itself and tells it through a pipe, so test programs
+    // starting at the same moment never end up on one server.
+    // -noreset: otherwise the server resets each time its last client leaves (the probe
+    // below, a program that ended) and refuses whoever connects in that moment.
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    const int writeEnd = ::fcntl(pipeFds[1], F_DUPFD, 10); // inherited by Xvfb: no close-on-exec
+    ::close(pipeFds[1]);
+    xvfb_ = spawn(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QString::number(writeEnd), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                   QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                  {}, {}, true);
+    ::close(writeEnd);
+    std::string number;
+    pollfd readable{pipeFds[0], POLLIN, 0};
+    while (::poll(&readable, 1, 15000) > 0) {
+        char c;
+        if (::read(pipeFds[0], &c, 1) != 1 || c == '\n')
             break;
+        number.push_back(c);
+    }
+    ::close(pipeFds[0]);
+    display_ = QStringLiteral(":") + QString::fromStdString(number);
+    if (number.empty() || !waitUntil([&] { return displayAnswers(display_); }, 10000)) {
         stop(xvfb_);
         xvfb_ = -1;
     }

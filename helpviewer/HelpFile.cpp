@@ -1,0 +1,429 @@
+// The help file format.
+//
+// A help file is plain UTF-8 text (a byte order mark at the start is allowed), read line by
+// line; a line ends with LF or CR LF. Lines that begin with '@' are directives:
+//
+//   @topic <context>    starts a topic. The context string (letters A-Z and a-z, digits, '_',
+//                       '.', '-') names it for links and jumps; letter case does not matter,
+//                       and no two topics may share one. The first topic is the contents.
+//   @title <text>       the topic's title: exactly one per topic, not empty.
+//   @keywords a; b; c   keywords for the search dialog, separated by ';'. May repeat.
+//   @# ...              a comment, ignored.
+//   @@...               a body line that begins with '@' (one '@' is dropped).
+//
+// Every other line belongs to the body of the current topic. Blank lines separate paragraphs;
+// a line that begins with "- " starts a list item; other lines continue the paragraph or list
+// item above them. Within a line:
+//
+//   *text*              emphasis
+//   {text|context}      a link to the topic with that context string
+//   \* \{ \} \| \\      the character itself; a '\' before anything else stays a '\'
+//
+// Emphasis and links close on the line where they open. Only tabs may appear among the
+// control characters. A fault stops the reading with the line where it lies: text or a
+// directive before the first topic, an unknown directive, a missing or invalid or repeated
+// context string, a missing or repeated title, an empty keyword list, an open emphasis, a link
+// that is not closed or lacks its text or target, a link to a topic the file does not have,
+// bytes that are not UTF-8, control characters, and a file without any topic.
+
+#include "HelpFile.h"
+
+#include "platform/Files.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QStringDecoder>
+#include <optional>
+
+namespace help {
+namespace {
+
+const QString NotUtf8 = QStringLiteral("Die Zeile ist kein UTF-8-Text");
+const QString ControlCharacter = QStringLiteral("Unerlaubtes Steuerzeichen (Code %1)");
+const QString BeforeFirstTopic = QStringLiteral("Text steht vor dem ersten Thema");
+const QString DirectiveBeforeFirstTopic = QStringLiteral("\"@%1\" steht vor dem ersten Thema");
+const QString UnknownDirective = QStringLiteral("Unbekannte Anweisung \"@%1\"");
+const QString MissingContext = QStringLiteral("Kontextzeichenfolge fehlt");
+const QString InvalidContext = QStringLiteral("Ungültige Kontextzeichenfolge \"%1\"");
+const QString DuplicateContext = QStringLiteral("Kontextzeichenfolge \"%1\" ist schon in Zeile %2 vergeben");
+const QString MissingTitleText = QStringLiteral("Titel fehlt");
+const QString SecondTitle = QStringLiteral("Das Thema hat schon einen Titel");
+const QString TopicWithoutTitle = QStringLiteral("Thema \"%1\" hat keinen Titel");
+const QString NoKeywords = QStringLiteral("Schlüsselwörter fehlen");
+const QString OpenEmphasis = QStringLiteral("Hervorhebung nicht abgeschlossen");
+const QString OpenLink = QStringLiteral("Verweis nicht abgeschlossen");
+const QString NestedLink = QStringLiteral("\"{\" in einem Verweis");
+const QString StrayClose = QStringLiteral("\"}\" ohne \"{\"");
+const QString LinkWithoutTarget = QStringLiteral("Verweis ohne Ziel");
+const QString LinkWithoutText = QStringLiteral("Verweis ohne Text");
+const QString UnknownLinkTarget = QStringLiteral("Verweis auf unbekanntes Thema \"%1\"");
+const QString NoTopic = QStringLiteral("Die Datei enthält kein Thema");
+const QString TooLarge = QStringLiteral("Die Datei ist zu groß");
+const QString FileErrorFormat = QStringLiteral("Zeile %1: %2");
+
+const QString LinkScheme = QStringLiteral("topic:");
+
+struct PendingLink
+{
+    QString target;
+    int line;
+};
+
+bool isEscapable(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('*') || c == QLatin1Char('{') ||
+           c == QLatin1Char('}') || c == QLatin1Char('|');
+}
+
+// Appends text to the spans, joining it to a text span of the same kind before it.
+void appendText(std::vector<Span>& spans, Span::Kind kind, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (!spans.empty() && spans.back().kind == kind)
+        spans.back().text += text;
+    else
+        spans.push_back({kind, text, {}});
+}
+
+// The text of a link between its braces, escapes resolved: its shown text and its target.
+void splitLink(const QString& inside, int line, QString& text, QString& target)
+{
+    int bar = -1;
+    QString plain;
+    for (int i = 0; i < inside.size(); ++i) {
+        if (inside[i] == QLatin1Char('\\') && i + 1 < inside.size() && isEscapable(inside[i + 1])) {
+            plain += inside[++i];
+        } else {
+            if (inside[i] == QLatin1Char('|'))
+                bar = static_cast<int>(plain.size());
+            plain += inside[i];
+        }
+    }
+    if (bar < 0)
+        throw HelpFileError(line, LinkWithoutTarget);
+    text = plain.left(bar).trimmed();
+    target = plain.mid(bar + 1).trimmed();
+    if (target.isEmpty())
+        throw HelpFileError(line, LinkWithoutTarget);
+    if (text.isEmpty())
+        throw HelpFileError(line, LinkWithoutText);
+    if (!isValidContext(target))
+        throw HelpFileError(line, InvalidContext.arg(target));
+}
+
+std::vector<Span> parseInline(const QString& source, int line, std::vector<PendingLink>& links)
+{
+    std::vector<Span> spans;
+    bool emphasis = false;
+    QString run;
+    auto flush = [&] {
+        appendText(spans, emphasis ? Span::Kind::Emphasis : Span::Kind::Text, run);
+        run.clear();
+    };
+    for (int i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (c == QLatin1Char('\\') && i + 1 < source.size() && isEscapable(source[i + 1])) {
+            run += source[++i];
+        } else if (c == QLatin1Char('*')) {
+            flush();
+            emphasis = !emphasis;
+        } else if (c == QLatin1Char('}')) {
+            throw HelpFileError(line, StrayClose);
+        } else if (c == QLatin1Char('{')) {
+            int end = i + 1;
+            for (; end < source.size(); ++end) {
+                if (source[end] == QLatin1Char('\\') && end + 1 < source.size() &&
+                    isEscapable(source[end + 1]))
+                    ++end;
+                else if (source[end] == QLatin1Char('{'))
+                    throw HelpFileError(line, NestedLink);
+                else if (source[end] == QLatin1Char('}'))
+                    break;
+            }
+            if (end >= source.size())
+                throw HelpFileError(line, OpenLink);
+            Span link{Span::Kind::Link, {}, {}};
+            splitLink(source.mid(i + 1, end - i - 1), line, link.text, link.target);
+            flush();
+            spans.push_back(link);
+            links.push_back({link.target, line});
+            i = end;
+        } else {
+            run += c;
+        }
+    }
+    if (emphasis)
+        throw HelpFileError(line, OpenEmphasis);
+    flush();
+    return spans;
+}
+
+// Decodes one line and checks that it is text.
+QString decodeLine(std::string_view bytes, int line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoder.hasError())
+        throw HelpFileError(line, NotUtf8);
+    QString result = text;
+    for (QChar& c : result) {
+        if (c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            throw HelpFileError(line, ControlCharacter.arg(c.unicode()));
+    }
+    return result;
+}
+
+class Reader
+{
+public:
+    void line(const QString& text, int number)
+    {
+        number_ = number;
+        if (text.startsWith(QLatin1String("@#")))
+            return;
+        if (text.startsWith(QLatin1String("@@")))
+            return bodyLine(text.mid(1));
+        if (text.startsWith(QLatin1Char('@')))
+            return directive(text.mid(1));
+        bodyLine(text);
+    }
+
+    std::vector<Topic> finish()
+    {
+        closeTopic();
+        if (topics_.empty())
+            throw HelpFileError(1, NoTopic);
+        QHash<QString, int> known;
+        for (int i = 0; i < static_cast<int>(topics_.size()); ++i)
+            known.insert(topics_[i].context.toLower(), i);
+        for (const PendingLink& link : links_)
+            if (!known.contains(link.target.toLower()))
+                throw HelpFileError(link.line, UnknownLinkTarget.arg(link.target));
+        return std::move(topics_);
+    }
+
+private:
+    void directive(const QString& text)
+    {
+        const qsizetype blank = text.indexOf(QLatin1Char(' '));
+        const QString name = blank < 0 ? text : text.left(blank);
+        const QString argument = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
+        if (name == QLatin1String("topic"))
+            return startTopic(argument);
+        if (name != QLatin1String("title") && name != QLatin1String("keywords"))
+            throw HelpFileError(number_, UnknownDirective.arg(name));
+        if (!current_)
+            throw HelpFileError(number_, DirectiveBeforeFirstTopic.arg(name));
+        if (name == QLatin1String("title")) {
+            if (argument.isEmpty())
+                throw HelpFileError(number_, MissingTitleText);
+            if (!current_->title.isEmpty())
+                throw HelpFileError(number_, SecondTitle);
+            current_->title = argument;
+            return;
+        }
+        bool any = false;
+        for (const QString& piece : argument.split(QLatin1Char(';'))) {
+            const QString keyword = piece.trimmed();
+            if (keyword.isEmpty())
+                continue;
+            any = true;
+            if (!current_->keywords.contains(keyword, Qt::CaseInsensitive))
+                current_->keywords << keyword;
+        }
+        if (!any)
+            throw HelpFileError(number_, NoKeywords);
+    }
+
+    void startTopic(const QString& context)
+    {
+        closeTopic();
+        if (context.isEmpty())
+            throw HelpFileError(number_, MissingContext);
+        if (!isValidContext(context))
+            throw HelpFileError(number_, InvalidContext.arg(context));
+        const auto seen = contextLines_.constFind(context.toLower());
+        if (seen != contextLines_.constEnd())
+            throw HelpFileError(number_, DuplicateContext.arg(context).arg(*seen));
+        contextLines_.insert(context.toLower(), number_);
+        current_ = Topic{};
+        current_->context = context;
+        current_->line = number_;
+        blockOpen_ = false;
+    }
+
+    void closeTopic()
+    {
+        if (!current_)
+            return;
+        if (current_->title.isEmpty())
+            throw HelpFileError(current_->line, TopicWithoutTitle.arg(current_->context));
+        topics_.push_back(std::move(*current_));
+        current_.reset();
+    }
+
+    void bodyLine(const QString& raw)
+    {
+        const QString text = raw.trimmed();
+        if (!current_) {
+            if (!text.isEmpty())
+                throw HelpFileError(number_, BeforeFirstTopic);
+            return;
+        }
+        if (text.isEmpty()) {
+            blockOpen_ = false;
+            return;
+        }
+        const bool item = raw.startsWith(QLatin1String("- "));
+        std::vector<Span> spans = parseInline(item ? raw.mid(2).trimmed() : text, number_, links_);
+        if (item || !blockOpen_) {
+            current_->body.push_back({item ? Block::Kind::ListItem : Block::Kind::Paragraph, {}});
+            blockOpen_ = true;
+        } else {
+            appendText(current_->body.back().spans, Span::Kind::Text, QStringLiteral(" "));
+        }
+        auto& target = current_->body.back().spans;
+        for (Span& span : spans) {
+            if (span.kind == Span::Kind::Link)
+                target.push_back(std::move(span));
+            else
+                appendText(target, span.kind, span.text);
+        }
+    }
+
+    int number_ = 0;
+    std::optional<Topic> current_;
+    bool blockOpen_ = false;
+    std::vector<Topic> topics_;
+    QHash<QString, int> contextLines_;
+    std::vector<PendingLink> links_;
+};
+
+QString spansHtml(const std::vector<Span>& spans)
+{
+    QString html;
+    for (const Span& span : spans) {
+        const QString text = span.text.toHtmlEscaped();
+        switch (span.kind) {
+        case Span::Kind::Text:
+            html += text;
+            break;
+        case Span::Kind::Emphasis:
+            html += QStringLiteral("<b>") + text + QStringLiteral("</b>");
+            break;
+        case Span::Kind::Link:
+            html +=
+                QStringLiteral("<a href=\"%1%2\">%3</a>").arg(LinkScheme, span.target.toHtmlEscaped(), text);
+            break;
+        }
+    }
+    return html;
+}
+
+} // namespace
+
+HelpFileError::HelpFileError(int line, const QString& problem)
+    : platform::Failure(FileErrorFormat.arg(line).arg(problem).toStdString()), line_(line), problem_(problem)
+{
+}
+
+bool isValidContext(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '_' || u == '.' || u == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+HelpFile HelpFile::parse(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    Reader reader;
+    int number = 0;
+    while (!bytes.empty()) {
+        ++number;
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        reader.line(decodeLine(line, number), number);
+    }
+
+    HelpFile file;
+    file.topics_ = reader.finish();
+
+    QHash<QString, std::size_t> byKey;
+    for (int t = 0; t < static_cast<int>(file.topics_.size()); ++t) {
+        for (const QString& keyword : file.topics_[t].keywords) {
+            const QString key = keyword.toCaseFolded();
+            auto it = byKey.find(key);
+            if (it == byKey.end()) {
+                it = byKey.insert(key, file.keywords_.size());
+                file.keywords_.push_back({keyword, {}});
+            }
+            file.keywords_[*it].topics.push_back(t);
+        }
+    }
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(
+        file.keywords_.begin(), file.keywords_.end(),
+        [&](const KeywordEntry& a, const KeywordEntry& b) { return collator(a.keyword, b.keyword); });
+    return file;
+}
+
+HelpFile HelpFile::load(const QString& path)
+{
+    platform::InputFile in(path);
+    if (in.size() > MaxFileSize)
+        throw platform::Failure(TooLarge.toStdString());
+    std::string bytes;
+    char buffer[65536];
+    while (const std::size_t got = in.read(buffer, sizeof buffer)) {
+        bytes.append(buffer, got);
+        if (static_cast<long long>(bytes.size()) > MaxFileSize)
+            throw platform::Failure(TooLarge.toStdString());
+    }
+    return parse(bytes);
+}
+
+int HelpFile::find(const QString& context) const
+{
+    for (int i = 0; i < static_cast<int>(topics_.size()); ++i)
+        if (topics_[i].context.compare(context, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString HelpFile::html(const Topic& topic)
+{
+    QString html = QStringLiteral("<h2>") + topic.title.toHtmlEscaped() + QStringLiteral("</h2>\n");
+    bool inList = false;
+    for (const Block& block : topic.body) {
+        const bool item = block.kind == Block::Kind::ListItem;
+        if (item && !inList)
+            html += QStringLiteral("<ul>\n");
+        if (!item && inList)
+            html += QStringLiteral("</ul>\n");
+        inList = item;
+        html += item ? QStringLiteral("<li>") + spansHtml(block.spans) + QStringLiteral("</li>\n")
+                     : QStringLiteral("<p>") + spansHtml(block.spans) + QStringLiteral("</p>\n");
+    }
+    if (inList)
+        html += QStringLiteral("</ul>\n");
+    return html;
+}
+
+} // namespace help

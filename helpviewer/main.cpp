@@ -1,0 +1,85 @@
+// hlpview: shows one help file beside the program that asked for it. Started by the help engine
+// client with the file and a command; a viewer that finds another one already showing the same
+// file hands its command over and ends.
+
+#include "HelpServer.h"
+#include "HelpWindow.h"
+#include "platform/Application.h"
+#include "platform/HelpEngine.h"
+
+#include <QCommandLineParser>
+#include <QLockFile>
+
+namespace {
+
+const QString ApplicationTitle = QStringLiteral("Hilfe");
+const QString DefaultHelpFile = QStringLiteral("ZT.HLP");
+
+struct Request
+{
+    QString helpFile;
+    platform::HelpCommand command = platform::HelpCommand::Contents;
+    QString data;
+};
+
+Request readCommandLine(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Zeigt eine Hilfedatei an."));
+    const QCommandLineOption contents(QStringLiteral("contents"), QStringLiteral("Inhalt zeigen (Vorgabe)."));
+    const QCommandLineOption search(QStringLiteral("search"), QStringLiteral("Suchen mit dem Begriff."),
+                                    QStringLiteral("begriff"));
+    const QCommandLineOption helpOnHelp(QStringLiteral("help-on-help"),
+                                        QStringLiteral("Hilfe benutzen zeigen."));
+    const QCommandLineOption macro(QStringLiteral("macro"), QStringLiteral("Hilfemakro ausführen."),
+                                   QStringLiteral("makro"));
+    parser.addOptions({contents, search, helpOnHelp, macro});
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("datei"),
+                                 QStringLiteral("Die Hilfedatei (Vorgabe: ZT.HLP)."));
+    parser.process(app);
+
+    Request request;
+    const QStringList files = parser.positionalArguments();
+    request.helpFile = platform::findHelpFile(files.isEmpty() ? DefaultHelpFile : files.front());
+    if (parser.isSet(search)) {
+        request.command = platform::HelpCommand::PartialKey;
+        request.data = parser.value(search);
+    } else if (parser.isSet(helpOnHelp)) {
+        request.command = platform::HelpCommand::HelpOnHelp;
+    } else if (parser.isSet(macro)) {
+        request.command = platform::HelpCommand::Macro;
+        request.data = parser.value(macro);
+    }
+    return request;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::Application app(argc, argv);
+    app.Title = ApplicationTitle;
+    app.loadGermanTranslations();
+    const Request request = readCommandLine(app);
+
+    // Deciding between "hand over" and "become the viewer" happens under a lock, so two
+    // viewers started at once for the same file cannot both become it.
+    const QString serverName = platform::helpServerName(request.helpFile);
+    QLockFile lock(serverName + QStringLiteral(".lock"));
+    lock.tryLock(5000);
+    if (platform::sendHelpCommand(serverName, request.command, request.data))
+        return 0;
+
+    help::HelpWindow window(request.helpFile);
+    help::HelpServer server([&](platform::HelpCommand command, const QString& data) {
+        if (!window.execute(command, data))
+            QCoreApplication::quit();
+    });
+    server.listen(serverName);
+    lock.unlock();
+
+    if (!window.execute(request.command, request.data))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,385 @@
+#include "MediaPlayer.h"
+
+#include "Failure.h"
+#include "Files.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// The mixer always runs as signed 16-bit stereo at CD rate; SDL converts to whatever the
+// output wants. 2048 frames keep FluidSynth from running short without delaying stop much.
+constexpr int OutputRate = 44100;
+constexpr int OutputChannels = 2;
+constexpr int OutputFrames = 2048;
+
+// Where Debian's soundfont packages register the General MIDI soundfont of the system.
+constexpr std::array DefaultSoundFonts = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                          "/usr/share/sounds/sf3/default-GM.sf3"};
+
+enum class DeviceKind { Sequencer, WaveAudio };
+
+[[noreturn]] void fail(const char* text)
+{
+    throw Failure(text);
+}
+
+std::optional<DeviceKind> deviceFor(const AnsiText& name)
+{
+    const auto slash = name.find_last_of("/\\");
+    const auto dot = name.find_last_of('.');
+    if (dot == AnsiText::npos || (slash != AnsiText::npos && dot < slash))
+        return std::nullopt;
+    const AnsiText extension = upperAsciiLetters(std::string_view(name).substr(dot));
+    if (extension == ".MID")
+        return DeviceKind::Sequencer;
+    if (extension == ".WAV")
+        return DeviceKind::WaveAudio;
+    return std::nullopt;
+}
+
+// The file being opened, read by position. Closes itself unless handed on.
+class MusicFile
+{
+public:
+    explicit MusicFile(const AnsiText& name)
+    {
+        const QByteArray path = QFile::encodeName(nativePath(name));
+        if (path.isEmpty())
+            fail(media_text::FileNotFound);
+        // Non-blocking, so that a pipe that happens to bear the name cannot hang the program.
+        fd_ = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0)
+            fail(errno == ENOENT || errno == ENOTDIR ? media_text::FileNotFound : media_text::Unknown);
+        struct stat st
+        {
+        };
+        if (::fstat(fd_, &st) != 0) {
+            closeFile();
+            fail(media_text::Unknown);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            closeFile();
+            fail(media_text::InvalidFile);
+        }
+        size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~MusicFile() { closeFile(); }
+    MusicFile(const MusicFile&) = delete;
+    MusicFile& operator=(const MusicFile&) = delete;
+
+    std::uint64_t size() const { return size_; }
+
+    // `count` bytes at `offset`, or nothing when the file ends before them.
+    std::optional<std::string> bytesAt(std::uint64_t offset, std::size_t count) const
+    {
+        if (offset > size_ || count > size_ - offset)
+            return std::nullopt;
+        std::string bytes(count, '\0');
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got =
+                ::pread(fd_, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return std::nullopt;
+            done += static_cast<std::size_t>(got);
+        }
+        return bytes;
+    }
+
+    // The file as a stream for the decoder, from its beginning; the stream owns it from now.
+    SDL_RWops* release()
+    {
+        ::lseek(fd_, 0, SEEK_SET);
+        FILE* stream = ::fdopen(fd_, "rb");
+        if (!stream)
+            fail(media_text::Unknown);
+        fd_ = -1;
+        SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+        if (!rw) {
+            std::fclose(stream);
+            fail(media_text::Unknown);
+        }
+        return rw;
+    }
+
+private:
+    void closeFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+std::uint32_t bigEndian32(const std::string& b, std::size_t at)
+{
+    return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+std::uint16_t bigEndian16(const std::string& b, std::size_t at)
+{
+    return std::uint16_t(std::uint8_t(b[at]) << 8 | std::uint8_t(b[at + 1]));
+}
+std::uint32_t littleEndian32(const std::string& b, std::size_t at)
+{
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+std::uint16_t littleEndian16(const std::string& b, std::size_t at)
+{
+    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
+}
+
+// A Standard MIDI File: the header chunk, then as many track chunks as it announces, each
+// complete. Other chunks between them are skipped; bytes after the last track are ignored.
+bool isStandardMidiFile(const MusicFile& file)
+{
+    const auto header = file.bytesAt(0, 14);
+    if (!header || header->compare(0, 4, "MThd") != 0)
+        return false;
+    const std::uint32_t headerLength = bigEndian32(*header, 4);
+    const std::uint16_t format = bigEndian16(*header, 8);
+    const std::uint16_t tracks = bigEndian16(*header, 10);
+    const std::uint16_t division = bigEndian16(*header, 12);
+    if (headerLength < 6 || format > 2 || tracks == 0 || division == 0)
+        return false;
+
+    std::uint64_t at = 8 + std::uint64_t(headerLength);
+    for (int found = 0; found < tracks;) {
+        const auto chunk = file.bytesAt(at, 8);
+        if (!chunk)
+            return false;
+        const std::uint64_t end = at + 8 + bigEndian32(*chunk, 4);
+        if (end > file.size())
+            return false;
+        if (chunk->compare(0, 4, "MTrk") == 0)
+            ++found;
+        at = end;
+    }
+    return true;
+}
+
+constexpr std::uint16_t FormatPcm = 1;
+constexpr std::uint16_t FormatFloat = 3;
+constexpr std::uint16_t FormatExtensible = 0xFFFE;
+
+bool isPlayableFormat(const std::string& fmt)
+{
+    std::uint16_t tag = littleEndian16(fmt, 0);
+    const std::uint16_t channels = littleEndian16(fmt, 2);
+    const std::uint32_t rate = littleEndian32(fmt, 4);
+    const std::uint16_t bits = littleEndian16(fmt, 14);
+    if (tag == FormatExtensible) {
+        // The real format is the first two bytes of the sub-format identifier.
+        if (fmt.size() < 40)
+            return false;
+        tag = littleEndian16(fmt, 24);
+    }
+    if (channels < 1 || channels > 8 || rate == 0)
+        return false;
+    if (tag == FormatPcm)
+        return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (tag == FormatFloat)
+        return bits == 32 || bits == 64;
+    return false;
+}
+
+// A RIFF WAVE file with uncompressed samples: a format chunk that describes them, followed by
+// a data chunk that is all there. A recording cut short is refused rather than played in part.
+bool isWaveFile(const MusicFile& file)
+{
+    const auto riff = file.bytesAt(0, 12);
+    if (!riff || riff->compare(0, 4, "RIFF") != 0 || riff->compare(8, 4, "WAVE") != 0)
+        return false;
+    bool formatSeen = false;
+    for (std::uint64_t at = 12;;) {
+        const auto chunk = file.bytesAt(at, 8);
+        if (!chunk)
+            return false;
+        const std::uint32_t length = littleEndian32(*chunk, 4);
+        if (chunk->compare(0, 4, "data") == 0)
+            return formatSeen && at + 8 + length <= file.size();
+        if (chunk->compare(0, 4, "fmt ") == 0) {
+            if (formatSeen || length < 16)
+                return false;
+            const auto fmt = file.bytesAt(at + 8, length);
+            if (!fmt || !isPlayableFormat(*fmt))
+                return false;
+            formatSeen = true;
+        }
+        at += 8 + std::uint64_t(length) + (length & 1);
+    }
+}
+
+// The soundfonts FluidSynth is to load: those the user named in SDL_SOUNDFONTS, else the
+// system's General MIDI soundfont. Empty when none of them exists.
+std::string soundFonts()
+{
+    auto exists = [](const std::string& path) { return !path.empty() && ::access(path.c_str(), R_OK) == 0; };
+    if (const char* named = std::getenv("SDL_SOUNDFONTS"); named && *named) {
+        const std::string list = named;
+        for (std::size_t from = 0; from <= list.size();) {
+            const std::size_t to = std::min(list.find(';', from), list.size());
+            if (exists(list.substr(from, to - from)))
+                return list;
+            from = to + 1;
+        }
+        return {};
+    }
+    for (const char* path : DefaultSoundFonts)
+        if (exists(path))
+            return path;
+    return {};
+}
+
+// SDL's audio output, opened for one device and closed with it, so that the sound card is
+// held only while music is open and a changed audio set-up is taken up at the next open.
+class AudioOutput
+{
+public:
+    AudioOutput()
+    {
+        // The application handles its own signals; SDL must not take SIGINT and SIGTERM.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        const QByteArray appName = QCoreApplication::applicationName().toUtf8();
+        if (!appName.isEmpty())
+            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName.constData());
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            fail(media_text::NoAudioOutput);
+        if (Mix_OpenAudioDevice(OutputRate, AUDIO_S16SYS, OutputChannels, OutputFrames, nullptr, 0) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            fail(media_text::NoAudioOutput);
+        }
+    }
+    ~AudioOutput()
+    {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+};
+
+} // namespace
+
+struct MediaPlayer::Device
+{
+    enum class State { AtBeginning, Playing, Stopped };
+
+    AudioOutput output;
+    Mix_Music* music = nullptr;
+    State state = State::AtBeginning;
+
+    ~Device()
+    {
+        if (music)
+            Mix_FreeMusic(music); // halts it first when it plays
+    }
+};
+
+MediaPlayer::MediaPlayer() = default;
+
+MediaPlayer::~MediaPlayer()
+{
+    close();
+}
+
+void MediaPlayer::setFileName(const AnsiText& name)
+{
+    fileName_ = cut(name);
+}
+
+void MediaPlayer::open()
+{
+    close();
+    const auto kind = deviceFor(fileName_);
+    if (!kind)
+        fail(media_text::NoDevice);
+    MusicFile file(fileName_);
+    if (!(*kind == DeviceKind::Sequencer ? isStandardMidiFile(file) : isWaveFile(file)))
+        fail(media_text::InvalidFile);
+
+    std::string fonts;
+    if (*kind == DeviceKind::Sequencer) {
+        // Without a soundfont the sequencer has no instruments: there is no MIDI device.
+        fonts = soundFonts();
+        if (fonts.empty())
+            fail(media_text::NoDevice);
+    }
+
+    auto device = std::make_unique<Device>();
+    if (*kind == DeviceKind::Sequencer)
+        Mix_SetSoundFonts(fonts.c_str());
+    // The type is given, not guessed: the extension decides the device, as checked above.
+    device->music = Mix_LoadMUSType_RW(file.release(), *kind == DeviceKind::Sequencer ? MUS_MID : MUS_WAV, 1);
+    if (!device->music)
+        fail(media_text::InvalidFile);
+    device_ = std::move(device);
+    playError_.clear();
+}
+
+void MediaPlayer::play()
+{
+    if (!device_) {
+        playError_ = "no device open";
+        return;
+    }
+    switch (device_->state) {
+    case Device::State::AtBeginning:
+        if (Mix_PlayMusic(device_->music, 1) != 0) {
+            playError_ = SDL_GetError();
+            return;
+        }
+        break;
+    case Device::State::Stopped:
+        Mix_ResumeMusic();
+        break;
+    case Device::State::Playing:
+        return; // still playing, or at its end: there is nothing left to play
+    }
+    device_->state = Device::State::Playing;
+    playError_.clear();
+}
+
+void MediaPlayer::stop()
+{
+    if (!device_ || device_->state != Device::State::Playing)
+        return;
+    // Pausing keeps the position; the mixer holds its lock while it pauses, so no more music
+    // is mixed once this returns.
+    Mix_PauseMusic();
+    device_->state = Device::State::Stopped;
+}
+
+void MediaPlayer::close()
+{
+    device_.reset();
+}
+
+bool MediaPlayer::isOpen() const
+{
+    return device_ != nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,255 @@
+#include "WindowLookup.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cstdlib>
+#include <poll.h>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Windows of other programs can vanish at any moment between two requests; the default
+// handler would end the whole program on the resulting BadWindow. Errors are recorded instead
+// and each step looks at them.
+int lastXError = 0;
+
+int recordXError(Display*, XErrorEvent* event)
+{
+    lastXError = event->error_code;
+    return 0;
+}
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+ErrorHandler previousHandler = nullptr;
+
+// Frames of a reparenting window manager sit between the root and the client; virtual roots
+// add a level or two more. Deeper than this no window manager nests its clients.
+constexpr int MaxFrameDepth = 4;
+
+constexpr long MaxPropertyLongs = 1 << 16;
+
+struct Property
+{
+    Atom type = None;
+    int format = 0;
+    std::vector<unsigned char> bytes;
+    unsigned long items = 0;
+};
+
+std::optional<Property> readProperty(Display* d, Window w, Atom name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    lastXError = 0;
+    const int status = XGetWindowProperty(d, w, name, 0, MaxPropertyLongs, False, AnyPropertyType, &type,
+                                          &format, &items, &after, &data);
+    if (status != Success || lastXError != 0 || type == None) {
+        if (data)
+            XFree(data);
+        return std::nullopt;
+    }
+    Property p;
+    p.type = type;
+    p.format = format;
+    p.items = items;
+    // Xlib hands 32-bit items back as longs.
+    const std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    if (data) {
+        p.bytes.assign(data, data + items * unit);
+        XFree(data);
+    }
+    return p;
+}
+
+std::vector<Window> windowList(Display* d, Window w, Atom name)
+{
+    std::vector<Window> result;
+    const auto p = readProperty(d, w, name);
+    if (!p || p->format != 32 || p->type != XA_WINDOW)
+        return result;
+    const auto* ids = reinterpret_cast<const long*>(p->bytes.data());
+    for (unsigned long i = 0; i < p->items; ++i)
+        result.push_back(static_cast<Window>(ids[i]));
+    return result;
+}
+
+std::vector<Window> childrenTopFirst(Display* d, Window w)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    lastXError = 0;
+    std::vector<Window> result;
+    if (XQueryTree(d, w, &root, &parent, &children, &count) && lastXError == 0 && children)
+        result.assign(children, children + count);
+    if (children)
+        XFree(children);
+    // The server lists children from the bottom of the stack up.
+    std::reverse(result.begin(), result.end());
+    return result;
+}
+
+bool hasProperty(Display* d, Window w, Atom name)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    lastXError = 0;
+    const int status =
+        XGetWindowProperty(d, w, name, 0, 0, False, AnyPropertyType, &type, &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && lastXError == 0 && type != None;
+}
+
+// The client window inside a frame: the first window below `w` that carries WM_STATE.
+std::optional<Window> clientBelow(Display* d, Window w, Atom wmState, int depth)
+{
+    if (depth > MaxFrameDepth)
+        return std::nullopt;
+    const std::vector<Window> children = childrenTopFirst(d, w);
+    for (Window c : children)
+        if (hasProperty(d, c, wmState))
+            return c;
+    for (Window c : children)
+        if (const auto found = clientBelow(d, c, wmState, depth + 1))
+            return found;
+    return std::nullopt;
+}
+
+} // namespace
+
+WindowLookup::WindowLookup()
+{
+    display_ = XOpenDisplay(nullptr);
+    if (display_)
+        previousHandler = XSetErrorHandler(recordXError);
+}
+
+WindowLookup::~WindowLookup()
+{
+    if (!display_)
+        return;
+    XCloseDisplay(display_);
+    XSetErrorHandler(previousHandler);
+}
+
+QString WindowLookup::requestedDisplayName()
+{
+    return QString::fromLocal8Bit(XDisplayName(nullptr));
+}
+
+std::optional<WindowId> WindowLookup::findTopLevel(const QString& caption)
+{
+    if (!display_)
+        return std::nullopt;
+    Display* d = display_;
+    const Window root = DefaultRootWindow(d);
+    const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+
+    // With a window manager its own client lists are the most reliable, topmost first; the
+    // walk through the root's children follows for the windows it does not manage: hidden
+    // ones, and all of them when no window manager runs.
+    std::vector<Window> candidates;
+    std::vector<Window> stacking = windowList(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False));
+    std::reverse(stacking.begin(), stacking.end());
+    candidates = stacking;
+    for (Window w : windowList(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False)))
+        candidates.push_back(w);
+    for (Window top : childrenTopFirst(d, root)) {
+        if (hasProperty(d, top, wmState))
+            candidates.push_back(top);
+        else
+            candidates.push_back(clientBelow(d, top, wmState, 0).value_or(top));
+    }
+
+    std::vector<Window> seen;
+    for (Window w : candidates) {
+        if (std::find(seen.begin(), seen.end(), w) != seen.end())
+            continue;
+        seen.push_back(w);
+        std::optional<QString> name;
+        if (const auto p = readProperty(d, w, netWmName); p && p->type == utf8 && p->format == 8) {
+            name = QString::fromUtf8(reinterpret_cast<const char*>(p->bytes.data()),
+                                     static_cast<qsizetype>(p->bytes.size()));
+        } else if (const auto old = readProperty(d, w, XA_WM_NAME); old && old->format == 8) {
+            const auto* text = reinterpret_cast<const char*>(old->bytes.data());
+            const auto size = static_cast<qsizetype>(old->bytes.size());
+            // STRING is Latin-1; COMPOUND_TEXT is Latin-1 too as long as it switches to no
+            // other character set, and a caption that does cannot be plain "Zentaro" anyway.
+            name = old->type == utf8 ? QString::fromUtf8(text, size) : QString::fromLatin1(text, size);
+        }
+        if (name && *name == caption)
+            return w;
+    }
+    return std::nullopt;
+}
+
+CloseOutcome WindowLookup::requestClose(WindowId window, std::chrono::milliseconds bound)
+{
+    if (!display_)
+        return CloseOutcome::Gone;
+    Display* d = display_;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+
+    // Watch the window before asking, so that a quick close is not missed.
+    lastXError = 0;
+    XSelectInput(d, window, StructureNotifyMask);
+    XWindowAttributes attributes{};
+    const Status known = XGetWindowAttributes(d, window, &attributes);
+    XSync(d, False);
+    if (!known || lastXError != 0)
+        return CloseOutcome::Gone;
+    const bool wasMapped = attributes.map_state != IsUnmapped;
+
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    Atom* offered = nullptr;
+    int count = 0;
+    bool takesDelete = false;
+    if (XGetWMProtocols(d, window, &offered, &count)) {
+        takesDelete = std::find(offered, offered + count, deleteWindow) != offered + count;
+        XFree(offered);
+    }
+    // A window that does not take the request could only be destroyed by force, which may
+    // crash its program and lose its data; it is left alone.
+    if (!takesDelete)
+        return CloseOutcome::NotTaken;
+
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = protocols;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &request);
+    XFlush(d);
+
+    for (;;) {
+        while (XPending(d) > 0) {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (event.type == DestroyNotify && event.xdestroywindow.window == window)
+                return CloseOutcome::Closed;
+            if (event.type == UnmapNotify && event.xunmap.window == window && wasMapped)
+                return CloseOutcome::Closed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return CloseOutcome::Ignored;
+        pollfd connection{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&connection, 1, static_cast<int>(left.count()));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// Finding another program's top-level window by its caption and asking it to close, on X11.
+// A caption is the window's _NET_WM_NAME (UTF-8) or, when it has none, its WM_NAME. Hidden
+// (unmapped) windows count as much as shown ones, with or without a window manager.
+
+#include <QString>
+#include <chrono>
+#include <optional>
+
+struct _XDisplay;
+
+namespace platform {
+
+using WindowId = unsigned long;
+
+enum class CloseOutcome {
+    Closed,   // the window was destroyed or unmapped within the bound
+    Ignored,  // the request went out but the window was still there when the bound passed
+    NotTaken, // the window does not take WM_DELETE_WINDOW: nothing was sent
+    Gone,     // the window no longer existed
+};
+
+class WindowLookup
+{
+public:
+    // Connects to the display that DISPLAY names; see isOpen().
+    WindowLookup();
+    ~WindowLookup();
+    WindowLookup(const WindowLookup&) = delete;
+    WindowLookup& operator=(const WindowLookup&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+    // The name of the display asked for (for the message when it cannot be opened).
+    static QString requestedDisplayName();
+
+    // The first top-level window, topmost first, whose caption is exactly `caption`.
+    std::optional<WindowId> findTopLevel(const QString& caption);
+
+    // Sends the window the close request and waits until it has been handled (the window is
+    // destroyed or unmapped), at most `bound`, so that a window that ignores it cannot hold
+    // the caller.
+    CloseOutcome requestClose(WindowId window, std::chrono::milliseconds bound);
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,263 @@
+// The music player on real audio: SDL's disk driver records what would reach the speakers.
+
+#include "platform/MediaPlayer.h"
+#include "platform/Failure.h"
+
+#include "AudioCapture.h"
+#include "TestApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+using platform::MediaPlayer;
+namespace text = platform::media_text;
+using namespace testing_support;
+
+namespace {
+
+// Well above what resampling noise or a dither could produce.
+constexpr int Audible = 1000;
+// What is left of a synthesizer's reverb half a second after its last note.
+constexpr int Quiet = 100;
+
+class MediaPlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qunsetenv("SDL_SOUNDFONTS"); }
+
+    std::string fixture(const std::string& name, const std::string& bytes)
+    {
+        const QString path = dir + QLatin1Char('/') + QString::fromStdString(name);
+        writeFile(path, bytes);
+        return QFile::encodeName(path).toStdString();
+    }
+
+    // The text of the failure that opening `name` raises, empty when it opens.
+    static std::string openFailure(MediaPlayer& player, const std::string& name)
+    {
+        player.setFileName(name);
+        try {
+            player.open();
+        } catch (const platform::Failure& failure) {
+            return failure.message();
+        }
+        return {};
+    }
+
+    DiskAudio audio;
+    QString dir = makeTempDir();
+};
+
+TEST_F(MediaPlayerTest, WaveAndMidiFilesAreHeard)
+{
+    const std::string files[] = {
+        fixture("tone.Wav", toneWave({12000}, 400)),
+        fixture("chord.MID", chordMidi(400)),
+        QFile::encodeName(corpusPath("wav/soundicons__piano-3.wav")).toStdString(),
+        QFile::encodeName(corpusPath("wav/cpython__pluck-pcm8.wav")).toStdString(),
+        QFile::encodeName(corpusPath("midi/openmsx__coconut_run2.mid")).toStdString(),
+        QFile::encodeName(corpusPath("midi/jazzsoft__test-all-gm-sounds.mid")).toStdString(),
+    };
+    for (const auto& file : files) {
+        MediaPlayer player;
+        player.setFileName(file);
+        player.open();
+        player.play();
+        EXPECT_TRUE(player.playError().empty()) << file << ": " << player.playError();
+        sleepMs(400);
+        player.close();
+        EXPECT_GT(peak(audio.samples()), Audible) << file;
+    }
+}
+
+TEST_F(MediaPlayerTest, MusicPlaysOnceAndEndsByItself)
+{
+    struct Piece
+    {
+        std::string file;
+        int lengthMs;
+    };
+    const Piece pieces[] = {
+        {fixture("short.wav", toneWave({12000}, 200)), 200},
+        {fixture("short.mid", chordMidi(200)), 200},
+    };
+    for (const auto& piece : pieces) {
+        MediaPlayer player;
+        player.setFileName(piece.file);
+        player.open();
+        player.play();
+        sleepMs(1400);
+        const auto samples = audio.samples();
+        // Measured from the first note: the device may have run silent while the piece loaded.
+        // It ran on well past the end, and after the piece (and a synthesizer's release) it
+        // stayed quiet instead of starting over.
+        const std::size_t onset = firstLouder(samples, Audible);
+        ASSERT_GT(samples.size() / 2, onset + framesIn(1200)) << piece.file;
+        EXPECT_LT(peak(samples, onset + framesIn(piece.lengthMs + 600)), Quiet) << piece.file;
+        EXPECT_TRUE(player.isOpen()) << piece.file;
+    }
+}
+
+TEST_F(MediaPlayerTest, StopSilencesAtOnceAndKeepsTheFileOpen)
+{
+    MediaPlayer player;
+    const auto file = fixture("long.wav", toneWave({12000}, 1500));
+    player.setFileName(file);
+    player.open();
+    player.play();
+    sleepMs(300);
+    player.stop();
+    const std::size_t stoppedAt = audio.framesWritten();
+    sleepMs(300);
+    auto samples = audio.samples();
+    EXPECT_GT(peak(samples, 0, stoppedAt), Audible);
+    // What the device had already taken before stop returned may still come out.
+    EXPECT_EQ(peak(samples, stoppedAt + 2 * 2048), 0);
+    EXPECT_TRUE(player.isOpen());
+    EXPECT_EQ(player.fileName(), file);
+
+    // Play goes on from where it stopped; stopping twice, or with nothing open, is harmless.
+    const std::size_t resumedAt = audio.framesWritten();
+    player.play();
+    sleepMs(200);
+    EXPECT_GT(peak(audio.samples(), resumedAt), Audible);
+    player.stop();
+    player.stop();
+    player.close();
+    player.stop();
+    EXPECT_FALSE(player.isOpen());
+}
+
+TEST_F(MediaPlayerTest, OpeningAgainReplacesWhatPlays)
+{
+    // Judged by the last 100 ms heard, whether or not the new device starts a new capture.
+    MediaPlayer player;
+    player.setFileName(fixture("loud.wav", toneWave({20000}, 1500)));
+    player.open();
+    player.play();
+    sleepMs(200);
+    player.setFileName(fixture("soft.wav", toneWave({2000}, 1500)));
+    player.open();
+    player.play();
+    sleepMs(300);
+    auto samples = audio.samples();
+    const int heard = peak(samples, samples.size() / 2 - framesIn(100));
+    EXPECT_GT(heard, 1000);
+    EXPECT_LT(heard, 2500); // the loud piece is gone, not mixed in
+
+    // The same piece again starts from its beginning: a loud start, then a soft rest.
+    player.setFileName(fixture("start.wav", toneWave({20000, 2000, 2000, 2000}, 300)));
+    player.open();
+    player.play();
+    sleepMs(500);
+    player.open();
+    player.play();
+    sleepMs(150);
+    samples = audio.samples();
+    EXPECT_GT(peak(samples, samples.size() / 2 - framesIn(100)), 15000);
+}
+
+TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)
+{
+    const std::string tone = toneWave({12000}, 200);
+    const std::string chord = chordMidi(200);
+    struct Case
+    {
+        std::string file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {dir.toStdString() + "/missing.wav", text::FileNotFound},
+        {dir.toStdString() + "/nofolder/missing.mid", text::FileNotFound},
+        {dir.toStdString() + "/missing.mp3",
+         text::NoDevice}, // the device is chosen before the file is looked at
+        {fixture("tone.mp3", tone), text::NoDevice},
+        {fixture("noextension", tone), text::NoDevice},
+        {fixture("wav.folder/tone", tone), text::NoDevice},
+        {fixture("notes.mid", "not a midi file\r\n"), text::InvalidFile},
+        {fixture("chord.wav", chord), text::InvalidFile}, // the extension decides, not the content
+        {fixture("tone.mid", tone), text::InvalidFile},
+        {fixture("half.wav", tone.substr(0, tone.size() / 2)), text::InvalidFile},
+        {fixture("header.wav", tone.substr(0, 20)), text::InvalidFile},
+        {fixture("empty.wav", ""), text::InvalidFile},
+        {fixture("halftrack.mid", chord.substr(0, chord.size() - 3)), text::InvalidFile},
+    };
+    QDir(dir).mkdir(QStringLiteral("folder.wav"));
+    MediaPlayer player;
+    const auto playing = fixture("playing.wav", toneWave({12000}, 3000));
+    for (const auto& c : cases) {
+        // Whatever played before is closed by the failed open.
+        ASSERT_EQ(openFailure(player, playing), "");
+        player.play();
+        EXPECT_EQ(openFailure(player, c.file), c.text) << c.file;
+        EXPECT_FALSE(player.isOpen()) << c.file;
+        player.play(); // with nothing open: noted, not raised
+        EXPECT_FALSE(player.playError().empty());
+    }
+    EXPECT_EQ(openFailure(player, dir.toStdString() + "/folder.wav"), text::InvalidFile);
+    EXPECT_EQ(openFailure(player, ""), text::NoDevice);
+}
+
+TEST_F(MediaPlayerTest, MidiNeedsASoundfont)
+{
+    MediaPlayer player;
+    qputenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2");
+    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), text::NoDevice);
+    EXPECT_EQ(openFailure(player, fixture("tone.wav", toneWave({12000}, 200))), "");
+
+    // A soundfont named there is taken even though it is not the system's default.
+    qputenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2;/usr/share/sounds/sf2/default-GM.sf2");
+    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), "");
+}
+
+TEST_F(MediaPlayerTest, WithoutAudioOutputOpenFailsAndLaterOpensWork)
+{
+    MediaPlayer player;
+    const auto tone = fixture("tone.wav", toneWave({12000}, 200));
+    const auto chord = fixture("chord.mid", chordMidi(200));
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    EXPECT_EQ(openFailure(player, tone), text::NoAudioOutput);
+    EXPECT_EQ(openFailure(player, chord), text::NoAudioOutput);
+    EXPECT_FALSE(player.isOpen());
+    player.play();
+    player.stop();
+
+    qputenv("SDL_AUDIODRIVER", "disk");
+    EXPECT_EQ(openFailure(player, tone), "");
+    player.play();
+    sleepMs(150);
+    player.close();
+    EXPECT_GT(peak(audio.samples()), Audible);
+}
+
+// Every music file of the corpus: the valid ones open, the damaged ones fail as invalid files,
+// the questionable ones may do either, and none brings the program down.
+TEST_F(MediaPlayerTest, CorpusFilesOpenOrFailCleanly)
+{
+    QFile manifest(corpusPath(QStringLiteral("MANIFEST.tsv")));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&manifest);
+    int tried = 0;
+    MediaPlayer player;
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(QLatin1Char('\t'));
+        if (fields.size() < 3 || (fields[1] != QLatin1String("midi") && fields[1] != QLatin1String("wav")))
+            continue;
+        const std::string file = QFile::encodeName(corpusPath(fields[0])).toStdString();
+        const std::string failure = openFailure(player, file);
+        if (fields[2] == QLatin1String("valid")) {
+            EXPECT_EQ(failure, "") << file;
+        } else if (fields[2] == QLatin1String("damaged")) {
+            EXPECT_EQ(failure, text::InvalidFile) << file;
+        }
+        if (failure.empty())
+            player.play();
+        ++tried;
+    }
+    player.close();
+    EXPECT_GT(tried, 40);
+}
+
+} // namespace

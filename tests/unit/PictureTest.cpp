@@ -1,0 +1,176 @@
+// The picture: its kind comes from the extension alone, and each way of failing has its text.
+
+#include "platform/Picture.h"
+#include "TestApp.h"
+#include "platform/Failure.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+
+using platform::AnsiText;
+using platform::Picture;
+using namespace testing_support;
+
+namespace {
+
+std::string failureOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const platform::Failure& f) {
+        return f.message();
+    }
+    return "no failure";
+}
+
+std::string encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes.toStdString();
+}
+
+QImage sample(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 40, y * 40, 200));
+    return image;
+}
+
+class PictureFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testApp();
+        dir = makeTempDir();
+        writeFile(dir + "/Wall.Bmp", encoded(sample(5, 3), "bmp"));
+        writeFile(dir + "/BMPASICO.ICO", encoded(sample(5, 3), "bmp"));
+        writeFile(dir + "/ICON.ICO", encoded(sample(16, 16), "ico"));
+        writeFile(dir + "/ICONASBMP.BMP", encoded(sample(16, 16), "ico"));
+        writeFile(dir + "/TEXT.BMP", "not a picture\r\n");
+        writeFile(dir + "/EMPTY.BMP", "");
+        writeFile(dir + "/TEXT.WMF", "not a metafile");
+        QDir().mkpath(dir + "/FOLDER.BMP");
+    }
+    AnsiText name(const QString& file) const { return platform::fromUnicode(dir + "/" + file); }
+    QString dir;
+};
+
+TEST_F(PictureFiles, KindComesFromTheExtension)
+{
+    const Picture bitmap = Picture::loadFromFile(name("wall.BMP")); // letter case of the name ignored
+    EXPECT_EQ(bitmap.kind(), Picture::Kind::Bitmap);
+    EXPECT_EQ(bitmap.size(), QSize(5, 3));
+    EXPECT_EQ(bitmap.image().pixel(4, 2), qRgb(160, 80, 200));
+
+    const Picture icon = Picture::loadFromFile(name("ICON.ICO"));
+    EXPECT_EQ(icon.kind(), Picture::Kind::Icon);
+    EXPECT_EQ(icon.size(), QSize(16, 16));
+}
+
+TEST_F(PictureFiles, EachFailureHasItsText)
+{
+    const struct
+    {
+        AnsiText file;
+        std::string want;
+    } cases[] = {
+        {"", "Unbekannte Bilddateierweiterung (.)"}, // an empty wallpaper line
+        {"WALL", "Unbekannte Bilddateierweiterung (.)"},
+        {"WALL.", "Unbekannte Bilddateierweiterung (.)"},
+        {"wall.gif", "Unbekannte Bilddateierweiterung (.GIF)"},
+        {"wall.png", "Unbekannte Bilddateierweiterung (.PNG)"},
+        {"wall.bm", "Unbekannte Bilddateierweiterung (.BM)"},
+        {"C:\\NO\\WALL.BMP", "Kann Datei C:\\NO\\WALL.BMP nicht öffnen"},
+        {name("MISSING.BMP"), "Kann Datei " + name("MISSING.BMP") + " nicht öffnen"},
+        {name("FOLDER.BMP"), "Kann Datei " + name("FOLDER.BMP") + " nicht öffnen"},
+        {name("TEXT.BMP"), "Bitmap ist ungültig"},
+        {name("EMPTY.BMP"), "Bitmap ist ungültig"},
+        {name("ICONASBMP.BMP"), "Bitmap ist ungültig"}, // never chosen by content
+        {name("BMPASICO.ICO"), "Ungültiges Symbol"},
+        {name("TEXT.WMF"), "Metadatei ist ungültig"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(failureOf([&] { Picture::loadFromFile(c.file); }), c.want) << c.file;
+}
+
+// Real files of other makers: every good bitmap loads; damaged and odd ones load or are
+// refused with the bitmap text, and nothing crashes.
+TEST(PictureCorpus, Bitmaps)
+{
+    testApp();
+    for (const char* folder : {"good", "questionable", "bad"}) {
+        const QDir dir(corpusPath(QStringLiteral("bmp/") + QLatin1String(folder)));
+        const QStringList files = dir.entryList({"*.bmp"}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty()) << folder;
+        for (const QString& file : files) {
+            const AnsiText path = platform::fromUnicode(dir.filePath(file));
+            std::string outcome;
+            try {
+                const Picture picture = Picture::loadFromFile(path);
+                EXPECT_EQ(picture.kind(), Picture::Kind::Bitmap);
+                EXPECT_FALSE(picture.size().isEmpty()) << path;
+                outcome = "loaded";
+            } catch (const platform::Failure& f) {
+                outcome = f.message();
+                EXPECT_EQ(outcome, "Bitmap ist ungültig") << path;
+            }
+            if (std::string(folder) == "good") {
+                EXPECT_EQ(outcome, "loaded") << path;
+            }
+        }
+    }
+}
+
+// The 56-byte header only adds colour masks: the same picture with the 40-byte header reads
+// to the same pixels.
+TEST(PictureCorpus, ShortMaskHeaderReadsLikeTheLongOne)
+{
+    testApp();
+    const auto load = [](const char* file) {
+        return Picture::loadFromFile(platform::fromUnicode(corpusPath(QStringLiteral("bmp/good/") + file)))
+            .image();
+    };
+    const QImage v3 = load("imagers__V3_X8_R8_G8_B8_Top_Down.bmp");
+    ASSERT_FALSE(v3.isNull());
+    EXPECT_EQ(v3, load("imagers__Info_R8_G8_B8_Top_Down.bmp"));
+}
+
+TEST(PictureCorpus, Icons)
+{
+    testApp();
+    QFile manifest(corpusPath("MANIFEST.tsv"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    int valid = 0;
+    while (!manifest.atEnd()) {
+        const QStringList fields = QString::fromUtf8(manifest.readLine()).split('\t');
+        if (fields.size() < 3 || fields[1] != "ico")
+            continue;
+        const AnsiText path = platform::fromUnicode(corpusPath(fields[0]));
+        std::string outcome;
+        try {
+            Picture::loadFromFile(path);
+            outcome = "loaded";
+        } catch (const platform::Failure& f) {
+            outcome = f.message();
+            EXPECT_EQ(outcome, "Ungültiges Symbol") << path;
+        }
+        if (fields[2] == "valid") {
+            ++valid;
+            EXPECT_EQ(outcome, "loaded") << path;
+        }
+    }
+    EXPECT_GT(valid, 0);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The real zt on an X server of its own: it covers the screen under the caption the exit
+// utility looks for, and shows the theme's wallpaper centred on the theme's colour.
+
+#include "TestApp.h"
+#include "ThemeFixtures.h"
+#include "X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kScreenW = 1024, kScreenH = 768;
+constexpr int kPictureW = 300, kPictureH = 201;
+// 0x00BBGGRR: red 0x99, green 0x66, blue 0x33.
+const QRgb kThemeColour = qRgb(0x99, 0x66, 0x33);
+
+QRect geometryOf(const X11Session& x, const QString& window)
+{
+    const QString out = x.xdotool({"getwindowgeometry", window}).out;
+    const auto pos = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
+    const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(out);
+    if (!pos.hasMatch() || !size.hasMatch())
+        return {};
+    return {pos.captured(1).toInt(), pos.captured(2).toInt(), size.captured(1).toInt(),
+            size.captured(2).toInt()};
+}
+
+// How far the screenshot is from the expected desktop: wallpaper pixels at the centre, the
+// theme's colour around it. Gives the first difference, or nothing.
+QString differenceFrom(const QImage& shot, const QImage& wallpaper, QPoint at)
+{
+    if (shot.size() != QSize(kScreenW, kScreenH))
+        return "no screenshot";
+    for (int y = 0; y < kScreenH; y += 3) {
+        for (int x = 0; x < kScreenW; x += 3) {
+            const QPoint p(x, y);
+            const QRect inside(at, wallpaper.size());
+            const QRgb want = inside.contains(p) ? wallpaper.pixel(p - at) : kThemeColour;
+            if (shot.pixel(p) != want)
+                return QStringLiteral("pixel %1,%2 is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(shot.pixel(p) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .arg(want & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+        }
+    }
+    // The picture's edges exactly, where an off-by-one shows.
+    for (int x = -1; x <= kPictureW; ++x)
+        for (int y : {-1, 0, kPictureH - 1, kPictureH}) {
+            const QPoint p = at + QPoint(x, y);
+            const bool inside = x >= 0 && x < kPictureW && y >= 0 && y < kPictureH;
+            if (shot.pixel(p) != (inside ? wallpaper.pixel(x, y) : kThemeColour))
+                return QStringLiteral("edge pixel %1,%2").arg(p.x()).arg(p.y());
+        }
+    return {};
+}
+
+void runDesktopOn(bool windowManager)
+{
+    const QString dir = makeTempDir();
+    const QImage wallpaper = patternImage(kPictureW, kPictureH);
+    writeFile(dir + "/WALL.BMP", bitmapBytes(wallpaper));
+    ThemeLines lines;
+    lines.name = "X11";
+    lines.wallpaper = "WALL.BMP";
+    lines.colour = std::to_string(0x336699);
+    lines.hotfields = {"10,10,60,60,Feld,nichts.exe"};
+    writeFile(dir + "/X11.DSK", themeBytes(lines));
+
+    X11Session x(kScreenW, kScreenH, windowManager);
+    Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {"X11.DSK"}, x.env(), dir);
+
+    const QString window = x.waitForWindow("Zentaro");
+    ASSERT_FALSE(window.isEmpty()) << "no visible window captioned Zentaro";
+    QRect covered;
+    const bool covers = waitUntil(
+        [&] {
+            for (const QString& id : x.windowsNamed("Zentaro", true))
+                if ((covered = geometryOf(x, id)) == QRect(0, 0, kScreenW, kScreenH))
+                    return true;
+            return false;
+        },
+        10000);
+    EXPECT_TRUE(covers) << "last geometry " << covered.x() << "," << covered.y() << " " << covered.width()
+                        << "x" << covered.height();
+
+    // Centred on the screen, truncating: (1024 - 300) / 2 and (768 - 201) / 2.
+    const QPoint at((kScreenW - kPictureW) / 2, (kScreenH - kPictureH) / 2);
+    QString difference;
+    const bool shows = waitUntil(
+        [&] {
+            difference = differenceFrom(x.screenshot(), wallpaper, at);
+            return difference.isEmpty();
+        },
+        10000);
+    EXPECT_TRUE(shows) << difference.toStdString();
+    if (!shows)
+        x.screenshot().save(dir + "/screen.png");
+    EXPECT_TRUE(zt.running());
+}
+
+TEST(DesktopX11, CoversTheScreenWithTheCentredWallpaper)
+{
+    runDesktopOn(false);
+}
+
+TEST(DesktopX11, CoversTheScreenUnderAWindowManager)
+{
+    runDesktopOn(true);
+}
+
+} // namespace

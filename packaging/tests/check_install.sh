@@ -123,7 +123,6 @@ session=$!
 pids+=($session)
 
 wait_for_window Zentaro || { cat "$work/session.log" >&2; fail "no window \"Zentaro\" from the session"; }
-sleep 2 # let the theme load and paint
 # The session is zt itself, started in the home folder.
 [ "$(readlink "/proc/$session/exe")" = "$inst/bin/zt" ] || fail "the session process is not the installed zt"
 [ "$(readlink "/proc/$session/cwd")" = "$home" ] || fail "zt does not run in the home folder"
@@ -135,6 +134,16 @@ if command -v x-window-manager >/dev/null; then
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the window manager does not manage the display"
 fi
 
+# The theme is loaded and painted once the top-left corner shows its colour (a machine
+# busy with builds may take a while).
+colour=$(sed -n 5p "$home/AUTORUN.DSK" | tr -d '\r ')
+want="$((colour & 255)),$(((colour >> 8) & 255)),$(((colour >> 16) & 255))"
+for _ in $(seq 60); do
+  import -window root "$work/shot.png"
+  [ "$(pixel "$work/shot.png" 2 2)" = "$want" ] && break
+  sleep 0.5
+done
+sleep 0.5 # an error box of a failed step would come up right after
 import -window root "$work/shot.png"
 # An error box of zt is titled "Zentaro" too: one visible window by that name is the desktop.
 count=$(windows_named Zentaro | wc -l)
@@ -142,8 +151,6 @@ count=$(windows_named Zentaro | wc -l)
 
 # The demo theme: its colour right up to the top-left corner (so the menu bar is hidden, which
 # only a completed load does) and its wallpaper centred on the screen.
-colour=$(sed -n 5p "$home/AUTORUN.DSK" | tr -d '\r ')
-want="$((colour & 255)),$(((colour >> 8) & 255)),$(((colour >> 16) & 255))"
 for point in "2 2" "1020 2" "2 764" "1020 764"; do
   got=$(pixel "$work/shot.png" $point)
   [ "$got" = "$want" ] || fail "pixel ($point) is $got, not the demo theme's colour $want"
@@ -199,16 +206,19 @@ if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && calls_he
     sleep 0.1
   done
   [ -n "$desktop" ] || fail "zt in a folder without a theme shows no window: $(cat "$work/zt2.log")"
-  sleep 1
-  xdotool windowfocus --sync "$desktop" key F1
-  viewer=""
-  for _ in $(seq 150); do
-    viewer=$(pgrep -n -f "^$inst/bin/hlpview" || true)
-    [ -n "$viewer" ] && [ -n "$(xdotool search --onlyvisible --pid "$viewer" 2>/dev/null || true)" ] && break
-    sleep 0.1
+  # A key pressed while zt is still starting may go nowhere, so press again if nothing comes.
+  viewer="" shown=""
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$desktop" key F1
+    for _ in $(seq 100); do
+      viewer=$(pgrep -n -f "^$inst/bin/hlpview" || true)
+      [ -n "$viewer" ] && shown=$(xdotool search --onlyvisible --pid "$viewer" 2>/dev/null || true)
+      [ -n "$shown" ] && break 2
+      sleep 0.1
+    done
   done
-  [ -n "$viewer" ] || fail "F1 did not start the installed hlpview"
-  pids+=($viewer)
+  [ -n "$viewer" ] && pids+=($viewer)
+  [ -n "$shown" ] || fail "F1 did not bring up the installed hlpview"
   tr '\0' '\n' <"/proc/$viewer/cmdline" | grep -qx "$inst/share/zentaro/ZT.HLP" \
     || fail "hlpview was not given $prefix/share/zentaro/ZT.HLP: $(tr '\0' ' ' <"/proc/$viewer/cmdline")"
   sleep 1

@@ -12,7 +12,7 @@ namespace desktop {
 
 DesktopForms::DesktopForms(QStringList arguments)
     : resourcesRegistered(registerDesktopResources()), form1(std::make_unique<TForm1>(std::move(arguments))),
-      form2(std::make_unique<TForm2>()), form3(std::make_unique<TForm3>()), form4(std::make_unique<TForm4>())
+      form2(std::make_unique<TForm2>(form1.get())), form3(std::make_unique<TForm3>()), form4(std::make_unique<TForm4>())
 {
     Form2 = form2.get();
     Form3 = form3.get();

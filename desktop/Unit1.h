@@ -93,6 +93,8 @@ public:
     void DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
     // DrawOutline for slots 1 to HotfieldCount.
     void drawAllOutlines();
+    // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
+    void setDesktopMenuEnabled(bool enabled);
 
     // Loads the theme file `name` as start-up and theme switches do: the name goes into
     // OpenDialog1 and the loader runs without asking. AutoLoad is cleared again, also when the

@@ -1,23 +1,160 @@
 // Hotfield editing on the desktop picture and entering director mode: the desktop window's
 // handlers that work with the director dialog.
 
+#include "Colours.h"
+#include "HotfieldEditing.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace desktop {
 
-void TForm1::RegieDialog1Click() {}
+namespace {
 
-void TForm1::deletionPass(std::int16_t, std::int16_t) {}
+constexpr const char* kDeleteQuestion = " wirklich löchen?";
+constexpr const char* kNameCaption = "Bezeichnung festlegen";
+constexpr const char* kNamePrompt = "Name:";
+constexpr const char* kDefaultName = "Objekt";
 
-void TForm1::startDrawing(std::int16_t, std::int16_t) {}
+QString limitWarning()
+{
+    return QStringLiteral("Achtung: Es können nicht mehr als ") +
+           QString::number(THotfieldTable::MaxHotfields) + QStringLiteral(" Rahmen vergeben werden! -") +
+           QStringLiteral(" Löschen Sie zuerst einen bestehenden Rahmen.");
+}
 
-void TForm1::Image1MouseMove(std::int16_t, std::int16_t) {}
+void setMenuTreeEnabled(QMenu& menu, bool enabled)
+{
+    // A disabled menu still lets its actions' shortcuts fire: each action is switched too.
+    menu.setEnabled(enabled);
+    menu.menuAction()->setEnabled(enabled);
+    for (QAction* action : menu.actions()) {
+        if (QMenu* sub = action->menu())
+            setMenuTreeEnabled(*sub, enabled);
+        else if (!action->isSeparator())
+            action->setEnabled(enabled);
+    }
+}
 
-void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t) {}
+} // namespace
 
-void TForm1::DrawOutline(std::int16_t, std::int16_t, std::int16_t, std::int16_t) {}
+void TForm1::RegieDialog1Click()
+{
+    if (!PasswordGate())
+        return;
+    if (!modes.DirectorMode) {
+        // Outlines need a bitmap: an icon or a metafile is shown from here on as a bitmap of
+        // the same look. The wallpaper file stays what it is.
+        if (const platform::Picture& shown = Image1->picture();
+            shown.kind() == platform::Picture::Kind::Icon ||
+            shown.kind() == platform::Picture::Kind::Metafile)
+            Image1->setPicture(shown.asBitmap(colourOf(colour_)));
+        modes.DirectorMode = true;
+        setDesktopMenuEnabled(false);
+        drawAllOutlines();
+    }
+    // Once on, entering again only brings the dialog forward: another outline pass would
+    // invert the outlines away and leaving would then burn them into the picture.
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+}
 
-void TForm1::drawAllOutlines() {}
+void TForm1::setDesktopMenuEnabled(bool enabled)
+{
+    setMenuTreeEnabled(*Desktop1, enabled);
+}
+
+void TForm1::deletionPass(std::int16_t x, std::int16_t y)
+{
+    for (int i = 1; i <= THotfieldTable::MaxHotfields; ++i) {
+        const THotfield& hotfield = theme.slot(i);
+        if (!hotfield.ContainsPoint(x, y))
+            continue;
+        const QString question = platform::toUnicode(hotfield.Name) + QString::fromUtf8(kDeleteQuestion);
+        if (platform::messageDlg(question, platform::DialogType::Confirmation,
+                                 {platform::Button::Ok, platform::Button::Cancel}) != platform::Button::Ok)
+            continue;
+        // The picture carries the outlines of slots 1 to HotfieldCount. A slot beyond them has
+        // no outline to remove and was never counted, so the count stays.
+        if (i <= theme.HotfieldCount) {
+            DrawOutline(hotfield.Left, hotfield.Top, hotfield.Right, hotfield.Bottom);
+            theme.removeSlot(i);
+        } else {
+            const int count = theme.HotfieldCount;
+            theme.removeSlot(i);
+            theme.HotfieldCount = count;
+        }
+        break;
+    }
+    modes.DeleteArmed = false;
+}
+
+void TForm1::startDrawing(std::int16_t x, std::int16_t y)
+{
+    modes.Dragging = true;
+    modes.RubberBand = {x, y, x, y};
+}
+
+void TForm1::Image1MouseMove(std::int16_t x, std::int16_t y)
+{
+    if (!modes.Dragging)
+        return;
+    TRect16& band = modes.RubberBand;
+    DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
+    band = rubberBandTo(band, x, y);
+    DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
+}
+
+void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
+{
+    if (!modes.Dragging)
+        return;
+    const TRect16 band = modes.RubberBand;
+    const int n = slotForNewHotfield(theme);
+    if (n == 0) {
+        platform::messageDlg(limitWarning(), platform::DialogType::Warning, {platform::Button::Cancel});
+        modes.Dragging = false;
+        DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
+        return;
+    }
+    // Slots skipped on the way to a free one join the outlined range: they get their outlines
+    // now, so that leaving director mode removes exactly what is on the picture.
+    for (int k = theme.HotfieldCount + 1; k < n; ++k) {
+        const THotfield& skipped = theme.slot(k);
+        DrawOutline(skipped.Left, skipped.Top, skipped.Right, skipped.Bottom);
+    }
+    theme.HotfieldCount = n;
+    THotfield& slot = theme.slot(n);
+    slot.Left = band.Left;
+    slot.Top = band.Top;
+    slot.Right = band.Right;
+    slot.Bottom = band.Bottom;
+    const QString name = platform::inputBox(QString::fromUtf8(kNameCaption), QString::fromUtf8(kNamePrompt),
+                                            QString::fromUtf8(kDefaultName) + QString::number(n));
+    slot.Name = platform::cut(platform::fromUnicode(name));
+    if (Form2->OpenDialog3.Execute())
+        slot.Target = Form2->OpenDialog3.fileName();
+    modes.DrawArmed = false;
+    modes.Dragging = false;
+}
+
+void TForm1::DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom)
+{
+    // A desktop without a picture gets a bitmap of the control's size to draw on; any other
+    // picture than a bitmap raises the invalid-operation failure here.
+    invertOutline(Image1->canvas(), left, top, right, bottom);
+    Image1->update(outlineRegion(left, top, right, bottom));
+}
+
+void TForm1::drawAllOutlines()
+{
+    for (int i = 1; i <= theme.HotfieldCount; ++i) {
+        const THotfield& hotfield = theme.slot(i);
+        DrawOutline(hotfield.Left, hotfield.Top, hotfield.Right, hotfield.Bottom);
+    }
+}
 
 } // namespace desktop

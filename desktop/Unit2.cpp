@@ -1,16 +1,108 @@
 #include "Unit2.h"
 
+#include "DialogLook.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include "platform/Application.h"
+#include "platform/HelpEngine.h"
+
+#include <QBitmap>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace desktop {
 
 TForm2* Form2 = nullptr;
 
+namespace {
+
+constexpr const char* kCaption = "Regie Dialog";
+constexpr const char* kDirectorTopic = R"(JumpID("", "regie"))";
+const QSize kClientSize(153, 313);
+
+// A button picture from the resources: the colour of its bottom-left pixel is transparent.
+QPixmap glyph(const char* name)
+{
+    const QImage image(QStringLiteral(":/director/") + QString::fromLatin1(name), "BMP");
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(pixmap.createMaskFromColor(image.pixelColor(0, image.height() - 1)));
+    return pixmap;
+}
+
+QIcon glyphIcon(const char* normal, const char* disabled = nullptr)
+{
+    QIcon icon(glyph(normal));
+    if (disabled)
+        icon.addPixmap(glyph(disabled), QIcon::Disabled);
+    return icon;
+}
+
+} // namespace
+
 TForm2::TForm2(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Regie Dialog"));
+    Form2 = this;
+    setWindowTitle(QString::fromUtf8(kCaption));
+    // A fixed tool window without any border icon that stays above the desktop window.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(kClientSize);
+    setFont(dialogFont(11));
+    QPalette palette = this->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, Qt::black);
+    setPalette(palette);
+
+    auto speedButton = [this](const char* caption, QRect place, const QIcon& icon,
+                              void (TForm2::*handler)()) {
+        auto* button = new QToolButton(this);
+        button->setText(QString::fromUtf8(caption));
+        button->setIcon(icon);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFocusPolicy(Qt::NoFocus); // speed buttons never take the focus
+        button->setGeometry(place);
+        connect(button, &QToolButton::clicked, this, handler);
+        return button;
+    };
+    SpeedButton1 =
+        speedButton("&Neues Hotfield", {8, 8, 137, 25}, glyphIcon("new"), &TForm2::SpeedButton1Click);
+    SpeedButton2 =
+        speedButton("Hotfield &Löschen", {8, 32, 137, 25}, glyphIcon("delete"), &TForm2::SpeedButton2Click);
+    SpeedButton5 =
+        speedButton("Hintergrund&musik", {8, 64, 137, 25}, glyphIcon("music"), &TForm2::SpeedButton5Click);
+    SpeedButton3 =
+        speedButton("Hintergrund&bild", {8, 88, 137, 25}, glyphIcon("picture"), &TForm2::SpeedButton3Click);
+    SpeedButton7 =
+        speedButton("Hintergrund&farbe", {8, 112, 137, 25}, glyphIcon("colour"), &TForm2::SpeedButton7Click);
+    SpeedButton6 = speedButton("&Passwortschutz", {8, 144, 137, 25},
+                               glyphIcon("password", "password_disabled"), &TForm2::SpeedButton6Click);
+
     Edit1 = new QLineEdit(QStringLiteral("unbenannt"), this);
     Edit1->setMaxLength(255);
+    Edit1->setGeometry(8, 192, 137, 20);
+    Label1 = new QLabel(QStringLiteral("&Themenname:"), this);
+    Label1->setGeometry(8, 176, 80, 13);
+    Label1->setBuddy(Edit1); // its accelerator moves the focus to the name field
+
+    auto bitButton = [this](const char* caption, int top, const QIcon& icon, void (TForm2::*handler)()) {
+        auto* button = new QPushButton(icon, QString::fromUtf8(caption), this);
+        button->setGeometry(8, top, 137, 25);
+        connect(button, &QPushButton::clicked, this, handler);
+        return button;
+    };
+    BitBtn1 = bitButton("&Abfahren...", 224, glyphIcon("leave"), &TForm2::BitBtn1Click);
+    BitBtn3 = bitButton("&Speichern...", 252, glyphIcon("save"), &TForm2::BitBtn3Click);
+    BitBtn2 = bitButton("&Hilfe", 280, glyphIcon("help"), &TForm2::BitBtn2Click);
+    BitBtn1->setDefault(true);
+
+    setTabOrder(Edit1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    Edit1->setFocus();
 
     OpenDialog1.Title = QStringLiteral("Wallpaper auswählen");
     OpenDialog1.Filter = QStringLiteral("Windows Bitmap|*.BMP");
@@ -22,6 +114,94 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     OpenDialog3.Filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
                                         "Batchdateien|*.BAT|WinDOS Files|*.PIF|Anderes Thema|*.DSK");
     OpenDialog3.DefaultExt = QStringLiteral("EXE");
+}
+
+void TForm2::reject() {}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    // Placed where the window system puts new windows, not centred as dialogs are: centred, it
+    // would cover the middle of the centred wallpaper it is used to edit.
+    QWidget::showEvent(event);
+}
+
+void TForm2::paintEvent(QPaintEvent*)
+{
+    FormPaint();
+}
+
+void TForm2::FormPaint()
+{
+    background_.paint(*this);
+}
+
+void TForm2::BitBtn1Click()
+{
+    // Outlines are only ever on a bitmap: a wallpaper of another kind came from a theme loaded
+    // since entering and carries none, and trying to draw on it would keep director mode from
+    // ever ending.
+    if (Form1->Image1->picture().kind() != platform::Picture::Kind::Icon &&
+        Form1->Image1->picture().kind() != platform::Picture::Kind::Metafile)
+        Form1->drawAllOutlines();
+    Form1->modes.DirectorMode = false;
+    Form1->setDesktopMenuEnabled(true);
+    hide();
+}
+
+void TForm2::SpeedButton1Click()
+{
+    Form1->modes.DrawArmed = true;
+}
+
+void TForm2::SpeedButton2Click()
+{
+    Form1->modes.DeleteArmed = true;
+}
+
+void TForm2::SpeedButton3Click()
+{
+    if (!OpenDialog1.Execute())
+        return;
+    Form1->showWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
+    // The new picture carries no outlines yet; drawn now, leaving removes them again.
+    if (Form1->modes.DirectorMode)
+        Form1->drawAllOutlines();
+}
+
+void TForm2::SpeedButton5Click()
+{
+    platform::MediaPlayer& player = Form1->MediaPlayer1;
+    if (!OpenDialog2.Execute()) {
+        player.stop();
+        return;
+    }
+    player.setFileName(OpenDialog2.fileName());
+    player.open();
+    player.play();
+}
+
+void TForm2::SpeedButton6Click()
+{
+    platform::dialogs().showModal(*Form3);
+}
+
+void TForm2::SpeedButton7Click()
+{
+    if (ColorDialog1.Execute())
+        Form1->setDesktopColour(ColorDialog1.Color);
+}
+
+void TForm2::BitBtn3Click()
+{
+    Form1->Speichern1Click();
+}
+
+void TForm2::BitBtn2Click()
+{
+    // An empty file name in the macro means the help file the viewer already has open.
+    const QString helpFile = platform::Application::instance()->HelpFile;
+    if (platform::winHelp(helpFile, platform::HelpCommand::Contents))
+        platform::winHelp(helpFile, platform::HelpCommand::Macro, QString::fromUtf8(kDirectorTopic));
 }
 
 } // namespace desktop

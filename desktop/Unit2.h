@@ -1,12 +1,18 @@
 #pragma once
 // The director dialog: the tool window of director mode. It holds the theme's name, wallpaper,
-// music and colour settings in its controls.
+// music and colour settings in its controls and offers the editing commands; "&Abfahren..." is
+// its only way out.
+
+#include "TiledBackground.h"
 
 #include "platform/Dialogs.h"
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QToolButton;
 
 namespace desktop {
 
@@ -16,11 +22,45 @@ class TForm2 : public QDialog
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
+    QToolButton* SpeedButton1 = nullptr; // "&Neues Hotfield"
+    QToolButton* SpeedButton2 = nullptr; // "Hotfield &Löschen"
+    QToolButton* SpeedButton5 = nullptr; // "Hintergrund&musik"
+    QToolButton* SpeedButton3 = nullptr; // "Hintergrund&bild"
+    QToolButton* SpeedButton7 = nullptr; // "Hintergrund&farbe"
+    QToolButton* SpeedButton6 = nullptr; // "&Passwortschutz"
+    QLabel* Label1 = nullptr;            // "&Themenname:"
     QLineEdit* Edit1 = nullptr;          // ThemeName
+    QPushButton* BitBtn1 = nullptr;      // "&Abfahren...", the default button
+    QPushButton* BitBtn3 = nullptr;      // "&Speichern..."
+    QPushButton* BitBtn2 = nullptr;      // "&Hilfe"
+
     platform::TOpenDialog OpenDialog1;   // WallpaperFile
     platform::TOpenDialog OpenDialog2;   // MusicFile
     platform::TColorDialog ColorDialog1; // BackgroundColor
     platform::TOpenDialog OpenDialog3;   // hotfield targets
+
+    void BitBtn1Click();      // leave director mode
+    void SpeedButton1Click(); // arm drawing
+    void SpeedButton2Click(); // arm deletion
+    void SpeedButton3Click(); // choose the wallpaper
+    void SpeedButton5Click(); // choose the music
+    void SpeedButton6Click(); // the password dialog
+    void SpeedButton7Click(); // choose the background colour
+    void BitBtn3Click();      // save the theme
+    void BitBtn2Click();      // the help topic
+
+    // Nothing but "&Abfahren..." closes the dialog: Escape and the window system's close
+    // request are ignored.
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    void FormPaint();
+
+    TiledBackground background_;
 };
 
 extern TForm2* Form2;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -66,6 +67,31 @@ QImage decodeForced(const std::string& bytes, const char* format)
     return reader.read();
 }
 
+std::string readPictureBytes(const AnsiText& ansiName)
+{
+    try {
+        return readWholeFile(nativePath(ansiName));
+    } catch (const Failure&) {
+        // The picture reader names the file, whatever the file system said.
+        throw Failure("Kann Datei " + toUnicode(ansiName).toStdString() + " nicht öffnen");
+    }
+}
+
+// The pixels from `from` (included) to `to` (left out) on one row or column, clipped to
+// [0, size): the first and the one-past-last index in the direction of travel.
+struct Span
+{
+    int first, end, step;
+};
+
+Span clippedSpan(int from, int to, int size)
+{
+    if (from < to)
+        return {std::max(from, 0), std::min(to, size), 1};
+    // Travelling backwards: from `from` down to `to` + 1.
+    return {std::min(from, size - 1), std::max(to, -1), -1};
+}
+
 } // namespace
 
 Picture Picture::fromBitmap(QImage image)
@@ -97,14 +123,7 @@ Picture Picture::loadFromFile(const AnsiText& ansiName)
     else
         throw Failure(unknownExtension(ext));
 
-    std::string bytes;
-    try {
-        bytes = readWholeFile(nativePath(ansiName));
-    } catch (const Failure&) {
-        throw Failure("Kann Datei " + toUnicode(ansiName).toStdString() + " nicht öffnen");
-    }
-
-    return decode(bytes, kind);
+    return decode(readPictureBytes(ansiName), kind);
 }
 
 Picture Picture::decode(const std::string& bytes, Kind kind)
@@ -133,6 +152,11 @@ Picture Picture::decode(const std::string& bytes, Kind kind)
     return picture;
 }
 
+Picture Picture::loadBitmapFile(const AnsiText& ansiName)
+{
+    return decode(readPictureBytes(ansiName), Kind::Bitmap);
+}
+
 QImage& Picture::bitmap()
 {
     if (kind_ != Kind::Bitmap)
@@ -140,12 +164,12 @@ QImage& Picture::bitmap()
     return image_;
 }
 
-Picture Picture::asBitmap() const
+Picture Picture::asBitmap(QColor background) const
 {
     if (kind_ == Kind::Bitmap || kind_ == Kind::None)
         return *this;
     QImage flat(image_.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
+    flat.fill(background);
     QPainter painter(&flat);
     painter.drawImage(0, 0, image_);
     painter.end();
@@ -154,18 +178,42 @@ Picture Picture::asBitmap() const
 
 void Picture::invertLine(QPoint from, QPoint to)
 {
-    QImage& target = bitmap();
-    // Bresenham from `from` towards `to`, stopping before `to`.
+    invertLineOn(bitmap(), from, to);
+}
+
+void invertLineOn(QImage& bitmap, QPoint from, QPoint to)
+{
+    const int width = bitmap.width(), height = bitmap.height();
+    const auto invert = [&bitmap](int x, int y) {
+        reinterpret_cast<QRgb*>(bitmap.scanLine(y))[x] ^= 0x00FFFFFFu;
+    };
+    if (from == to)
+        return;
+    // Outlines are made of rows and columns only: those are walked over the visible part.
+    if (from.y() == to.y()) {
+        if (from.y() < 0 || from.y() >= height)
+            return;
+        const Span span = clippedSpan(from.x(), to.x(), width);
+        for (int x = span.first; (x - span.end) * span.step < 0; x += span.step)
+            invert(x, from.y());
+        return;
+    }
+    if (from.x() == to.x()) {
+        if (from.x() < 0 || from.x() >= width)
+            return;
+        const Span span = clippedSpan(from.y(), to.y(), height);
+        for (int y = span.first; (y - span.end) * span.step < 0; y += span.step)
+            invert(from.x(), y);
+        return;
+    }
+    // Any other line: Bresenham from `from` towards `to`, stopping before `to`.
     int x = from.x(), y = from.y();
     const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
     const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
     int err = dx + dy;
-    const int width = target.width(), height = target.height();
     while (x != to.x() || y != to.y()) {
-        if (x >= 0 && y >= 0 && x < width && y < height) {
-            auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-            line[x] ^= 0x00FFFFFFu;
-        }
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            invert(x, y);
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;

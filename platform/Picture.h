@@ -4,7 +4,9 @@
 
 #include "AnsiText.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 
 namespace platform {
@@ -21,6 +23,9 @@ public:
     // icon, WMF a metafile. Raises "Unbekannte Bilddateierweiterung (.%s)", "Kann Datei %s
     // nicht öffnen", "Bitmap ist ungültig", "Ungültiges Symbol" or "Metadatei ist ungültig".
     static Picture loadFromFile(const AnsiText& ansiName);
+    // Reads the file named `ansiName` as a Windows bitmap, whatever its extension says. Raises
+    // "Kann Datei %s nicht öffnen" or "Bitmap ist ungültig".
+    static Picture loadBitmapFile(const AnsiText& ansiName);
     // Reads `bytes` as a picture of `kind`; raises the kind's invalid-picture failure.
     static Picture decode(const std::string& bytes, Kind kind);
 
@@ -37,8 +42,9 @@ public:
     // any other kind.
     QImage& bitmap();
 
-    // This picture turned into a bitmap of the same size and look.
-    Picture asBitmap() const;
+    // This picture turned into a bitmap of the same size and look; what the picture leaves
+    // transparent takes `background`, the colour it was shown on.
+    Picture asBitmap(QColor background = Qt::white) const;
 
     // Inverts the pixels of a line from `from` to `to`, leaving out the end point, as a
     // one-pixel black pen in the NOT-XOR mode draws it. Pixels outside the bitmap are not
@@ -49,5 +55,10 @@ private:
     Kind kind_ = Kind::None;
     QImage image_;
 };
+
+// The same inversion on a 32-bit bitmap: every pixel of the line from `from` to `to`, end point
+// left out, has its colour inverted; pixels outside the bitmap are not touched. The cost
+// follows the part of the line that lies on the bitmap.
+void invertLineOn(QImage& bitmap, QPoint from, QPoint to);
 
 } // namespace platform

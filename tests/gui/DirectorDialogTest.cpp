@@ -1,0 +1,386 @@
+// The director dialog: its controls, entering and leaving director mode from the desktop's
+// menu, and the commands of its buttons.
+
+#include "AudioCapture.h"
+#include "DirectorFixture.h"
+#include "X11Session.h"
+
+#include "desktop/Unit3.h"
+#include "platform/Failure.h"
+#include "platform/HelpEngine.h"
+#include "platform/MediaPlayer.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <atomic>
+#include <thread>
+
+namespace director_test {
+namespace {
+
+using DirectorDialog = Director;
+
+QString writeBitmap(QSize size, QRgb colour, const QString& name)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = testing_support::makeTempDir() + QLatin1Char('/') + name;
+    EXPECT_TRUE(image.save(path, "BMP"));
+    return path;
+}
+
+TEST_F(DirectorDialog, HasItsControlsWhereTheyBelong)
+{
+    struct Control
+    {
+        QWidget* widget;
+        QRect place;
+        const char* caption;
+    } const controls[] = {
+        {director.SpeedButton1, {8, 8, 137, 25}, "&Neues Hotfield"},
+        {director.SpeedButton2, {8, 32, 137, 25}, "Hotfield &Löschen"},
+        {director.SpeedButton5, {8, 64, 137, 25}, "Hintergrund&musik"},
+        {director.SpeedButton3, {8, 88, 137, 25}, "Hintergrund&bild"},
+        {director.SpeedButton7, {8, 112, 137, 25}, "Hintergrund&farbe"},
+        {director.SpeedButton6, {8, 144, 137, 25}, "&Passwortschutz"},
+        {director.Label1, {8, 176, 80, 13}, "&Themenname:"},
+        {director.Edit1, {8, 192, 137, 20}, "unbenannt"},
+        {director.BitBtn1, {8, 224, 137, 25}, "&Abfahren..."},
+        {director.BitBtn3, {8, 252, 137, 25}, "&Speichern..."},
+        {director.BitBtn2, {8, 280, 137, 25}, "&Hilfe"},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(c.widget->geometry(), c.place) << c.caption;
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
+            text = button->text();
+            EXPECT_FALSE(button->icon().isNull()) << c.caption;
+        } else if (auto* label = qobject_cast<QLabel*>(c.widget)) {
+            text = label->text();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(c.widget)) {
+            text = edit->text();
+        }
+        EXPECT_EQ(text, QString::fromUtf8(c.caption));
+    }
+    for (QToolButton* speed : {director.SpeedButton1, director.SpeedButton2, director.SpeedButton3,
+                               director.SpeedButton5, director.SpeedButton6, director.SpeedButton7})
+        EXPECT_EQ(speed->focusPolicy(), Qt::NoFocus) << speed->text().toStdString();
+    EXPECT_EQ(director.Label1->buddy(), director.Edit1);
+    EXPECT_TRUE(director.BitBtn1->isDefault());
+
+    std::vector<QWidget*> tabOrder;
+    QWidget* w = director.Edit1;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == &director)
+            tabOrder.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != director.Edit1);
+    EXPECT_EQ(tabOrder,
+              (std::vector<QWidget*>{director.Edit1, director.BitBtn1, director.BitBtn2, director.BitBtn3}));
+
+    EXPECT_EQ(director.windowTitle(), QStringLiteral("Regie Dialog"));
+    const Qt::WindowFlags flags = director.windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    for (Qt::WindowType icon :
+         {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+          Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
+        EXPECT_FALSE(flags & icon) << icon;
+    EXPECT_EQ(director.minimumSize(), QSize(153, 313));
+    EXPECT_EQ(director.maximumSize(), QSize(153, 313));
+    EXPECT_EQ(director.font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(director.font().pixelSize(), 11);
+    EXPECT_TRUE(director.font().bold());
+}
+
+TEST_F(DirectorDialog, ShowsTheTiledTextureAroundItsControls)
+{
+    const QImage shown = director.grab().toImage();
+    const QImage texture(QStringLiteral(":/BITMAP_1"), "BMP");
+    for (QPoint p : {QPoint(1, 1), QPoint(150, 3), QPoint(2, 310)})
+        EXPECT_EQ(shown.pixel(p), texture.pixel(p.x() % 100, p.y() % 100)) << p.x() << "," << p.y();
+}
+
+TEST_F(DirectorDialog, TheDesktopMenuAndItsShortcutsAreDeadInDirectorMode)
+{
+    auto activateDesktop = [this] {
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    };
+    struct Key
+    {
+        QAction* action;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key dead[] = {{form.Neu1, Qt::Key_N, Qt::ControlModifier},
+                        {form.Laden1, Qt::Key_L, Qt::ControlModifier},
+                        {form.Minimieren1, Qt::Key_F2, Qt::NoModifier},
+                        {form.Ausfhren1, Qt::Key_A, Qt::ControlModifier}};
+
+    form.RegieDialog1Click();
+    EXPECT_FALSE(form.Desktop1->isEnabled());
+    EXPECT_FALSE(form.Desktop1->menuAction()->isEnabled());
+    for (QAction* action :
+         {form.Neu1, form.Laden1, form.Speichern1, form.Minimieren1, form.Ausfhren1, form.Beenden1})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    ASSERT_TRUE(activateDesktop());
+    for (const Key& k : dead) {
+        QSignalSpy spy(k.action, &QAction::triggered);
+        QTest::keyClick(&form, k.key, k.modifiers);
+        EXPECT_EQ(spy.count(), 0) << k.action->text().toStdString();
+    }
+
+    // F3 and the help stay alive; F5 last, since it takes the menu bar away.
+    QSignalSpy regie(form.RegieDialog1, &QAction::triggered);
+    QTest::keyClick(&form, Qt::Key_F3);
+    EXPECT_EQ(regie.count(), 1);
+    EXPECT_TRUE(form.modes.DirectorMode);
+    ASSERT_TRUE(activateDesktop());
+    // Only whether the key reaches the command counts here, not the help viewer it would start.
+    QObject::disconnect(form.Inhalt1, &QAction::triggered, &form, nullptr);
+    QSignalSpy contents(form.Inhalt1, &QAction::triggered);
+    QTest::keyClick(&form, Qt::Key_F1);
+    EXPECT_EQ(contents.count(), 1);
+    QSignalSpy hide(form.Menzeileausblenden1, &QAction::triggered);
+    dialogs.answerMessage(Button::Ok); // how to get the menu bar back
+    QTest::keyClick(&form, Qt::Key_F5);
+    EXPECT_EQ(hide.count(), 1);
+
+    // Leaving gives the commands back.
+    form.setMenuBarShown(true);
+    director.BitBtn1Click();
+    EXPECT_TRUE(form.Desktop1->isEnabled());
+    ASSERT_TRUE(activateDesktop());
+    QSignalSpy load(form.Laden1, &QAction::triggered);
+    EXPECT_TRUE(form.Laden1->isEnabled());
+    EXPECT_TRUE(form.Neu1->isEnabled());
+    dialogs.answerFile(std::nullopt); // the theme open dialog, cancelled
+    QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(load.count(), 1);
+}
+
+TEST_F(DirectorDialog, EnterInTheNameFieldLeavesAndEscapeDoesNot)
+{
+    form.RegieDialog1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&director));
+    director.Edit1->setFocus();
+    QTest::keyClick(&director, Qt::Key_Escape);
+    EXPECT_TRUE(director.isVisible());
+    director.close();
+    EXPECT_TRUE(director.isVisible());
+    EXPECT_TRUE(form.modes.DirectorMode);
+
+    QTest::keyClick(director.Edit1, Qt::Key_End);
+    QTest::keyClicks(director.Edit1, QStringLiteral(" 2"));
+    QTest::keyClick(director.Edit1, Qt::Key_Return);
+    EXPECT_FALSE(director.isVisible());
+    EXPECT_FALSE(form.modes.DirectorMode);
+    EXPECT_EQ(form.settings().ThemeName, "unbenannt 2");
+}
+
+TEST_F(DirectorDialog, AcceleratorsArmTheButtonsAndFocusTheName)
+{
+    form.RegieDialog1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&director));
+    // The name field takes the focus when the dialog comes up.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return director.Edit1->hasFocus(); }));
+    // A button's accelerator clicks it after a short press animation.
+    QTest::keyClick(&director, Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form.modes.DrawArmed; }));
+    QTest::keyClick(&director, Qt::Key_L, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form.modes.DeleteArmed; }));
+    director.BitBtn3->setFocus();
+    QTest::keyClick(&director, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(director.Edit1->hasFocus());
+}
+
+TEST_F(DirectorDialog, TheChosenWallpaperIsCentredOnTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(640, 480));
+    struct Case
+    {
+        QSize size;
+        const char* name;
+        QPoint want;
+    } const cases[] = {
+        {{800, 600}, "GROSS.BMP", {-80, -60}},
+        {{300, 200}, "klein.bmp", {170, 140}},
+        {{641, 481}, "knapp.BMP", {0, 0}},   // -1 div 2 is 0
+        {{100, 80}, "bild.ico", {270, 200}}, // read as a bitmap whatever the name says
+    };
+    for (const auto& c : cases) {
+        const QString path = writeBitmap(c.size, qRgb(10, 200, 30), QString::fromLatin1(c.name));
+        dialogs.answerFile(path);
+        director.SpeedButton3Click();
+        const auto& asked = dialogs.asked().back().file;
+        EXPECT_EQ(asked.title, QStringLiteral("Wallpaper auswählen"));
+        EXPECT_EQ(asked.filter, QStringLiteral("Windows Bitmap|*.BMP"));
+        EXPECT_EQ(asked.defaultExt, QStringLiteral("BMP"));
+        EXPECT_EQ(form.Image1->geometry(), QRect(c.want, c.size)) << c.name;
+        EXPECT_EQ(form.Image1->picture().kind(), platform::Picture::Kind::Bitmap);
+        EXPECT_EQ(form.settings().WallpaperFile, platform::fromUnicode(path));
+    }
+    // The chooser opens on the current wallpaper.
+    dialogs.answerFile(std::nullopt);
+    director.SpeedButton3Click();
+    EXPECT_TRUE(dialogs.asked().back().file.fileName.endsWith(QStringLiteral("bild.ico")));
+}
+
+TEST_F(DirectorDialog, AWallpaperChosenInDirectorModeGetsTheOutlinesAndEndsClean)
+{
+    setHotfield(1, 10, 10, 60, 40, "Eins");
+    form.theme.HotfieldCount = 1;
+    form.RegieDialog1Click();
+    const QString path = writeBitmap({200, 100}, qRgb(10, 200, 30), QStringLiteral("NEU.BMP"));
+    const QImage fresh = platform::Picture::loadFromFile(platform::fromUnicode(path)).image();
+    dialogs.answerFile(path);
+    director.SpeedButton3Click();
+    EXPECT_EQ(picture(), withOutlines(fresh, {{10, 10, 60, 40}}));
+    director.BitBtn1Click();
+    EXPECT_EQ(picture(), fresh);
+}
+
+TEST_F(DirectorDialog, AWallpaperThatIsNoBitmapFailsAfterTakingTheName)
+{
+    showPatternedWallpaper();
+    const QPoint place = form.Image1->pos();
+    const QString path = testing_support::makeTempDir() + QStringLiteral("/KAPUTT.BMP");
+    testing_support::writeFile(path, "this is no bitmap");
+    dialogs.answerFile(path);
+    try {
+        director.SpeedButton3Click();
+        ADD_FAILURE() << "no failure";
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.message(), "Bitmap ist ungültig");
+    }
+    EXPECT_EQ(form.settings().WallpaperFile, platform::fromUnicode(path));
+    EXPECT_EQ(form.Image1->pos(), place);
+}
+
+TEST_F(DirectorDialog, CancellingAChooserChangesNothing)
+{
+    showPatternedWallpaper();
+    director.OpenDialog1.setFileName("C:\\BILD.BMP");
+    director.OpenDialog2.setFileName("C:\\MUSIK.MID");
+    director.ColorDialog1.Color = 0x00336699;
+    const auto settings = form.settings();
+    const QImage before = picture();
+    const std::int32_t colour = form.colour();
+
+    dialogs.answerFile(std::nullopt).answerColour(std::nullopt).answerFile(std::nullopt);
+    director.SpeedButton3Click();
+    director.SpeedButton7Click();
+    director.SpeedButton5Click();
+    EXPECT_EQ(dialogs.asked()[0].file.fileName, QStringLiteral("C:\\BILD.BMP"));
+    EXPECT_EQ(dialogs.asked()[1].colour.initial, QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(dialogs.asked()[2].file.title, QStringLiteral("Hintergrundmusik wählen"));
+    EXPECT_EQ(dialogs.asked()[2].file.fileName, QStringLiteral("C:\\MUSIK.MID"));
+
+    const auto after = form.settings();
+    EXPECT_EQ(after.WallpaperFile, settings.WallpaperFile);
+    EXPECT_EQ(after.MusicFile, settings.MusicFile);
+    EXPECT_EQ(after.BackgroundColor, settings.BackgroundColor);
+    EXPECT_EQ(picture(), before);
+    EXPECT_EQ(form.colour(), colour);
+}
+
+TEST_F(DirectorDialog, AChosenColourColoursTheDesktopAtOnce)
+{
+    dialogs.answerColour(QColor(10, 20, 30));
+    director.SpeedButton7Click();
+    EXPECT_EQ(form.settings().BackgroundColor, 0x001E140A);
+    EXPECT_EQ(form.colour(), 0x001E140A);
+}
+
+TEST_F(DirectorDialog, PasswordButtonShowsThePasswordDialogModally)
+{
+    dialogs.answerModal([](QDialog&) { return QDialog::Rejected; });
+    director.SpeedButton6Click();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].kind, testing_support::Asked::Kind::Modal);
+    EXPECT_EQ(dialogs.asked()[0].formTitle, QStringLiteral("Passwort festlgen"));
+}
+
+TEST_F(DirectorDialog, SaveWritesTheThemeWithTheNameAsItNowStands)
+{
+    setHotfield(2, 1, 2, 3, 4, "Zwei", "Z.EXE");
+    form.RegieDialog1Click();
+    director.Edit1->setText(QStringLiteral("Mein Thema"));
+    const QString path = testing_support::makeTempDir() + QStringLiteral("/MEIN.DSK");
+    dialogs.answerFile(path);
+    director.BitBtn3Click();
+    EXPECT_EQ(dialogs.asked().back().file.title, QStringLiteral("Desktop Thema speichern"));
+    EXPECT_TRUE(dialogs.asked().back().file.save);
+    const std::string saved = testing_support::readFile(path);
+    EXPECT_EQ(saved.substr(0, 12), "Mein Thema\r\n");
+    EXPECT_NE(saved.find("\r\n0,0,0,0,,\r\n1,2,3,4,Zwei,Z.EXE\r\n"), std::string::npos);
+}
+
+TEST_F(DirectorDialog, TheMusicChooserPlaysTheChoiceAndItsCancelStopsTheMusic)
+{
+    testing_support::DiskAudio audio;
+    const QString piece = testing_support::makeTempDir() + QStringLiteral("/LANG.WAV");
+    testing_support::writeFile(piece,
+                               testing_support::toneWave({20000, 20000, 20000, 20000, 20000, 20000}, 500));
+    dialogs.answerFile(piece);
+    director.SpeedButton5Click();
+    EXPECT_EQ(dialogs.asked().back().file.filter, QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV"));
+    EXPECT_EQ(dialogs.asked().back().file.defaultExt, QStringLiteral("MID"));
+    EXPECT_EQ(form.settings().MusicFile, platform::fromUnicode(piece));
+    EXPECT_TRUE(
+        testing_support::waitUntil([&] { return testing_support::peak(audio.samples()) > 10000; }, 5000));
+
+    dialogs.answerFile(std::nullopt);
+    director.SpeedButton5Click();
+    EXPECT_EQ(form.settings().MusicFile, platform::fromUnicode(piece));
+    const std::size_t stoppedAt = audio.framesWritten();
+    testing_support::sleepMs(400);
+    EXPECT_LT(testing_support::peak(audio.samples(), stoppedAt + testing_support::framesIn(100)), 200);
+}
+
+TEST_F(DirectorDialog, HelpOpensTheContentsThenTheDirectorTopic)
+{
+    testing_support::testApp().HelpFile = QStringLiteral("ZT.HLP");
+    const QString server = platform::helpServerName(platform::findHelpFile(QStringLiteral("ZT.HLP")));
+    QLocalServer::removeServer(server);
+    std::vector<std::pair<platform::HelpCommand, QString>> received;
+    std::atomic<bool> listening = false;
+    // The viewer's side, answering as a running viewer does.
+    std::thread viewer([&] {
+        QLocalServer listener;
+        listening = listener.listen(server);
+        for (int i = 0; i < 2 && listener.waitForNewConnection(10000); ++i) {
+            QLocalSocket* socket = listener.nextPendingConnection();
+            while (!socket->canReadLine() && socket->waitForReadyRead(5000)) {
+            }
+            platform::HelpCommand command{};
+            QString data;
+            if (platform::decodeHelpCommand(socket->readLine(), command, data))
+                received.emplace_back(command, data);
+            socket->write("ok\n");
+            socket->waitForBytesWritten(5000);
+            socket->disconnectFromServer();
+            delete socket;
+        }
+    });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return listening.load(); }, 5000));
+    director.BitBtn2Click();
+    viewer.join();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].first, platform::HelpCommand::Contents);
+    EXPECT_EQ(received[1].first, platform::HelpCommand::Macro);
+    EXPECT_EQ(received[1].second, QStringLiteral(R"(JumpID("", "regie"))"));
+}
+
+} // namespace
+} // namespace director_test

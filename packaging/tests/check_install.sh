@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR with the prefix /usr/local, checks that the files
+# are where a Linux system looks for them and that install_manifest.txt lists exactly what was
+# installed, runs the installed X session script (zt in a home folder holding the demo theme) on
+# an Xvfb of its own and looks at the screen, checks that the help file is where the help engine
+# finds it (and, when the help viewer is installed, that F1 brings it up on that file), and
+# finally undoes the install by deleting what the manifest lists.
+set -euo pipefail
+build=${1:?build folder}
+source=${2:?source folder}
+build=$(cd "$build" && pwd)
+
+work=$(mktemp -d)
+root="$work/root"
+prefix=/usr/local
+inst="$root$prefix"
+manifest="$build/install_manifest.txt"
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # The test must not take away the manifest of a real install made from this build.
+  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# --- install -------------------------------------------------------------------------------
+DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >"$work/install.log" \
+  || { cat "$work/install.log"; fail "cmake --install failed"; }
+
+expect=(
+  bin/zt bin/zentaro-session
+  share/applications/zt.desktop share/xsessions/zentaro.desktop
+  share/man/man1/zt.1
+  share/zentaro/demo/AUTORUN.DSK share/zentaro/demo/ZWEI.DSK
+  share/zentaro/demo/WALL1.BMP share/zentaro/demo/WALL2.BMP
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expect+=("share/icons/hicolor/${size}x${size}/apps/zt.png")
+done
+# The other programs and the help file come with their own developers' work; each one that
+# this build has must be installed with its page (and the diary with its entry and icon).
+[ -f "$source/resources/ZT.HLP" ] && expect+=(share/zentaro/ZT.HLP)
+[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1)
+[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1)
+if [ -x "$build/bin/quorvant" ]; then
+  expect+=(bin/quorvant share/man/man1/quorvant.1 share/applications/quorvant.desktop
+    share/icons/hicolor/48x48/apps/quorvant.png share/icons/hicolor/256x256/apps/quorvant.png)
+fi
+for f in "${expect[@]}"; do
+  [ -f "$inst/$f" ] || fail "not installed: $prefix/$f"
+done
+for f in bin/zt bin/zentaro-session; do
+  [ -x "$inst/$f" ] || fail "not executable: $prefix/$f"
+done
+# Nothing outside the prefix.
+outside=$(find "$root" -mindepth 1 -not -path "$root/usr" -not -path "$root/usr/local" -not -path "$inst/*" -print)
+[ -z "$outside" ] || fail "installed outside $prefix: $outside"
+
+# The manifest lists exactly the installed files, by the paths they have once DESTDIR is
+# taken away.
+[ -f "$manifest" ] || fail "no install_manifest.txt"
+sed "s|^|$root|" "$manifest" | sort -u >"$work/listed"
+find "$root" \( -type f -o -type l \) -print | sort >"$work/present"
+if ! diff -u "$work/present" "$work/listed" >"$work/manifest.diff"; then
+  cat "$work/manifest.diff" >&2
+  fail "install_manifest.txt does not list exactly the installed files"
+fi
+
+# --- the installed desktop under its own X server -------------------------------------------
+# A display number of our own, away from :0 and from the numbers other tests start at.
+xvfb=""
+for n in $(seq $((300 + $$ % 300)) 999); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  # -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  # The display is ours when the server's lock file names our Xvfb (another test may have
+  # taken the number a moment before us) and it answers.
+  ours() { [ "$(cat "/tmp/.X$n-lock" 2>/dev/null | tr -d ' \n')" = "$xvfb" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; }
+  for _ in $(seq 100); do
+    ours && break
+    [ -d "/proc/$xvfb" ] && [ "$(awk '{print $3}' "/proc/$xvfb/stat" 2>/dev/null)" != Z ] || break
+    sleep 0.1
+  done
+  if ours; then
+    pids+=($xvfb)
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+done
+[ -n "$xvfb" ] || fail "Xvfb did not start"
+
+# Visible windows named exactly $1.
+windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+wait_for_window() {
+  for _ in $(seq 300); do
+    [ -n "$(windows_named "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# "r,g,b" of the pixel (x, y) of a picture file.
+pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
+
+home="$work/home"
+mkdir -p "$home"
+cp "$inst/share/zentaro/demo/"* "$home/"
+# Only the installed programs are to be found, not those of a development tree.
+env -i HOME="$home" DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+  SDL_AUDIODRIVER=dummy \
+  "$inst/bin/zentaro-session" >"$work/session.log" 2>&1 &
+session=$!
+pids+=($session)
+
+wait_for_window Zentaro || { cat "$work/session.log" >&2; fail "no window \"Zentaro\" from the session"; }
+# The session is zt itself, started in the home folder.
+[ "$(readlink "/proc/$session/exe")" = "$inst/bin/zt" ] || fail "the session process is not the installed zt"
+[ "$(readlink "/proc/$session/cwd")" = "$home" ] || fail "zt does not run in the home folder"
+# Beside it the system's window manager, where there is one.
+if command -v x-window-manager >/dev/null; then
+  wm=$(pgrep -P "$session" | head -n1 || true)
+  [ -n "$wm" ] || fail "the session runs no window manager beside zt: $(cat "$work/session.log")"
+  pids+=($wm)
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the window manager does not manage the display"
+fi
+
+# The theme is loaded and painted once the top-left corner shows its colour (a machine
+# busy with builds may take a while).
+colour=$(sed -n 5p "$home/AUTORUN.DSK" | tr -d '\r ')
+want="$((colour & 255)),$(((colour >> 8) & 255)),$(((colour >> 16) & 255))"
+for _ in $(seq 60); do
+  import -window root "$work/shot.png"
+  [ "$(pixel "$work/shot.png" 2 2)" = "$want" ] && break
+  sleep 0.5
+done
+sleep 0.5 # an error box of a failed step would come up right after
+import -window root "$work/shot.png"
+# An error box of zt is titled "Zentaro" too: one visible window by that name is the desktop.
+count=$(windows_named Zentaro | wc -l)
+[ "$count" = 1 ] || fail "$count visible windows \"Zentaro\" (an error box?)"
+
+# The demo theme: its colour right up to the top-left corner (so the menu bar is hidden, which
+# only a completed load does) and its wallpaper centred on the screen.
+for point in "2 2" "1020 2" "2 764" "1020 764"; do
+  got=$(pixel "$work/shot.png" $point)
+  [ "$got" = "$want" ] || fail "pixel ($point) is $got, not the demo theme's colour $want"
+done
+wallpaper="$home/$(sed -n 2p "$home/AUTORUN.DSK" | tr -d '\r')"
+read -r w h <<<"$(identify -format "%w %h" "$wallpaper")"
+left=$(((1024 - w) / 2)) top=$(((768 - h) / 2))
+for point in "0 0" "$((w / 2)) $((h / 2))" "$((w - 1)) $((h - 1))" "$((w / 3)) $((2 * h / 3))"; do
+  set -- $point
+  got=$(pixel "$work/shot.png" $((left + $1)) $((top + $2)))
+  want=$(pixel "$wallpaper" "$1" "$2")
+  [ "$got" = "$want" ] || fail "wallpaper pixel ($1, $2) shows as $got, not $want"
+done
+
+# --- the session ends when zt ends ------------------------------------------------------------
+# The session process is zt itself (checked above), so it ends when zt does; with ztexit
+# installed the test closes it as a hotfield would, through the caption, and wants code 0.
+if [ -x "$inst/bin/ztexit" ]; then
+  env -i DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" "$inst/bin/ztexit" || fail "ztexit did not end with 0"
+  for _ in $(seq 100); do kill -0 "$session" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$session" 2>/dev/null; then fail "the session did not end on ztexit"; fi
+  code=0
+  wait "$session" || code=$?
+  [ "$code" = 0 ] || fail "zt ended with code $code: $(tail -n3 "$work/session.log")"
+else
+  kill "$session"
+  wait "$session" 2>/dev/null || true
+fi
+
+# --- the help file, where the help engine looks for it ----------------------------------------
+if [ -f "$source/resources/ZT.HLP" ]; then
+  cmp -s "$source/resources/ZT.HLP" "$inst/share/zentaro/ZT.HLP" || fail "ZT.HLP not installed in share/zentaro"
+  # Neither beside the program nor in the current folder: only the data folder has it.
+  [ ! -e "$inst/bin/ZT.HLP" ] || fail "ZT.HLP lies beside the program"
+fi
+# F1 is checked once zt calls the help engine: its client names the viewer's command channel
+# "zt-hlpview-...", a text (UTF-16, as Qt keeps string literals) that is in zt only when the
+# engine is linked in.
+calls_help_engine() { LC_ALL=C grep -qaP 'z\x00t\x00-\x00h\x00l\x00p\x00v\x00i\x00e\x00w\x00-\x00' "$1"; }
+if [ -x "$inst/bin/hlpview" ] && [ -f "$inst/share/zentaro/ZT.HLP" ] && calls_help_engine "$inst/bin/zt"; then
+  # In a folder without AUTORUN.DSK zt keeps its menu bar, so F1 works. The session's zt has
+  # ended, so this one alone takes the keys.
+  mkdir -p "$work/empty"
+  (cd "$work/empty" && exec env -i HOME="$home" DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    SDL_AUDIODRIVER=dummy "$inst/bin/zt") >"$work/zt2.log" 2>&1 &
+  zt2=$!
+  pids+=($zt2)
+  desktop=""
+  for _ in $(seq 300); do
+    desktop=$(xdotool search --onlyvisible --pid "$zt2" --name '^Zentaro$' 2>/dev/null | head -n1 || true)
+    [ -n "$desktop" ] && break
+    sleep 0.1
+  done
+  [ -n "$desktop" ] || fail "zt in a folder without a theme shows no window: $(cat "$work/zt2.log")"
+  # A key pressed while zt is still starting may go nowhere, so press again if nothing comes.
+  viewer="" shown=""
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$desktop" key F1
+    for _ in $(seq 100); do
+      viewer=$(pgrep -n -f "^$inst/bin/hlpview" || true)
+      [ -n "$viewer" ] && shown=$(xdotool search --onlyvisible --pid "$viewer" 2>/dev/null || true)
+      [ -n "$shown" ] && break 2
+      sleep 0.1
+    done
+  done
+  [ -n "$viewer" ] && pids+=($viewer)
+  [ -n "$shown" ] || fail "F1 did not bring up the installed hlpview"
+  tr '\0' '\n' <"/proc/$viewer/cmdline" | grep -qx "$inst/share/zentaro/ZT.HLP" \
+    || fail "hlpview was not given $prefix/share/zentaro/ZT.HLP: $(tr '\0' ' ' <"/proc/$viewer/cmdline")"
+  sleep 1
+  [ -z "$(windows_named Fehler)" ] || fail "an error box \"Fehler\" came up with the help viewer"
+  kill "$viewer" "$zt2" 2>/dev/null || true
+fi
+
+# --- deleting what the manifest lists undoes the install ------------------------------------
+sed "s|^|$root|" "$manifest" | xargs -d '\n' rm -f
+left_over=$(find "$root" \( -type f -o -type l \) -print)
+[ -z "$left_over" ] || fail "left after deleting the manifest's files: $left_over"
+
+echo "install: fine"

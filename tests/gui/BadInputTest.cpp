@@ -1,6 +1,7 @@
 // Resources that misbehave: each fails with its message or goes on, and nothing hangs or is lost.
 
 #include "AudioCapture.h"
+#include "HelpWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestApp.h"
 #include "desktop/Forms.h"
@@ -56,6 +57,20 @@ TEST(BadInput, MusicWhoseFileVanishesAfterOpeningStillPlays)
     } catch (const platform::Failure& failure) {
         EXPECT_EQ(failure.message(), platform::media_text::FileNotFound);
     }
+}
+
+TEST(BadInput, AHelpFileThatIsAFolderIsReportedByTheViewer)
+{
+    testApp();
+    const QString file = makeTempDir() + "/ZT.HLP";
+    ASSERT_TRUE(QDir().mkdir(file));
+    help::HelpWindow window(file);
+    ScriptedDialogs dialogs;
+    dialogs.answerMessage(platform::Button::Ok);
+    EXPECT_FALSE(window.execute(platform::HelpCommand::Contents, {}));
+    ASSERT_EQ(dialogs.messageTexts().size(), 1u);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains("ZT.HLP")) << dialogs.messageTexts()[0].toStdString();
+    EXPECT_EQ(dialogs.asked()[0].message.title, "Fehler");
 }
 
 } // namespace

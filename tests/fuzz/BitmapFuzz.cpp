@@ -1,11 +1,6 @@
-// Arbitrary bytes read as a picture of the kind its extension would choose: a picture or the
-// kind's own failure, never a crash, a read outside the bytes or a huge allocation.
+// Arbitrary bytes read as a file named .BMP.
 
-#include "FuzzApp.h"
-#include "platform/Failure.h"
-#include "platform/Picture.h"
-
-#include <cstdlib>
+#include "PictureFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -15,14 +10,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    try {
-        const auto picture = platform::Picture::decode(std::string(reinterpret_cast<const char*>(data), size),
-                                                       platform::Picture::Kind::Bitmap);
-        if (picture.image().isNull())
-            std::abort();
-    } catch (const platform::Failure& failure) {
-        if (failure.message() != "Bitmap ist ungültig")
-            std::abort();
-    }
+    fuzzing::fuzzPicture(data, size, platform::Picture::Kind::Bitmap, "Bitmap ist ungültig");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "TestApp.h"
 
+#include "platform/Failure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +58,16 @@ QString sourcePath(const QString& relative)
 QString corpusPath(const QString& relative)
 {
     return QStringLiteral(ZT_CORPUS_DIR "/") + relative;
+}
+
+std::string failureOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const platform::Failure& failure) {
+        return failure.message();
+    }
+    return "no failure";
 }
 
 } // namespace testing_support

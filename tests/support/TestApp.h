@@ -5,6 +5,8 @@
 #include "platform/Application.h"
 
 #include <QString>
+#include <functional>
+#include <string>
 
 namespace testing_support {
 
@@ -18,5 +20,8 @@ std::string readFile(const QString& path);
 // A folder inside the source tree or the shared corpus.
 QString sourcePath(const QString& relative);
 QString corpusPath(const QString& relative);
+
+// The message of the failure `operation` raises, or "no failure".
+std::string failureOf(const std::function<void()>& operation);
 
 } // namespace testing_support

@@ -10,21 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace diary;
+using testing_support::failureOf;
 using testing_support::makeTempDir;
 using testing_support::readFile;
 using testing_support::writeFile;
 
 namespace {
-
-std::string failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const platform::Failure& failure) {
-        return failure.message();
-    }
-    return "(no failure)";
-}
 
 // Runs each test in a fresh, empty current folder, as the program runs in its own.
 class InFreshFolder : public ::testing::Test

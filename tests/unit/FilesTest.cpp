@@ -19,16 +19,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string failureOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const platform::Failure& f) {
-        return f.message();
-    }
-    return "no failure";
-}
-
 std::string local(const QString& path)
 {
     return QFile::encodeName(path).toStdString();

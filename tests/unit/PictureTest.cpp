@@ -17,16 +17,6 @@ using namespace testing_support;
 
 namespace {
 
-std::string failureOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const platform::Failure& f) {
-        return f.message();
-    }
-    return "no failure";
-}
-
 std::string encoded(const QImage& image, const char* format)
 {
     QByteArray bytes;

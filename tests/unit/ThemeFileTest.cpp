@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace desktop;
+using testing_support::failureOf;
 using testing_support::makeTempDir;
 using testing_support::readFile;
 using testing_support::writeFile;
@@ -164,16 +165,6 @@ QString fixture(const std::string& bytes)
     const QString path = makeTempDir() + QStringLiteral("/T%1.DSK").arg(++n);
     writeFile(path, bytes);
     return path;
-}
-
-std::string failureOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const platform::Failure& f) {
-        return f.message();
-    }
-    return "no failure";
 }
 
 TEST(ThemeFileRoundTrip, AllTwentySlotsComeBack)

@@ -1,0 +1,28 @@
+#pragma once
+// Arbitrary bytes read as a picture of one kind: a picture or that kind's own failure, never a
+// crash, a read outside the bytes or a huge allocation.
+
+#include "FuzzApp.h"
+#include "platform/Failure.h"
+#include "platform/Picture.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace fuzzing {
+
+inline void fuzzPicture(const uint8_t* data, std::size_t size, platform::Picture::Kind kind,
+                        const char* invalidText)
+{
+    try {
+        const auto picture =
+            platform::Picture::decode(std::string(reinterpret_cast<const char*>(data), size), kind);
+        if (picture.image().isNull())
+            std::abort();
+    } catch (const platform::Failure& failure) {
+        if (failure.message() != invalidText)
+            std::abort();
+    }
+}
+
+} // namespace fuzzing

@@ -205,9 +205,10 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // A close request ends ZT at once: no question, no password, nothing saved, whichever of
-    // its windows are still open.
+    // its windows are still open. (Quitting would first ask every window to close, and the
+    // director dialog refuses to.)
     event->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -412,7 +413,7 @@ void TForm1::Beenden1Click()
 {
     if (!PasswordGate())
         return;
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void TForm1::Menzeileausblenden1Click()

@@ -331,6 +331,23 @@ TEST(Ztexit, ClosesTheRunningDesktopWithoutAnyQuestion)
     }
 }
 
+TEST(Ztexit, ClosesTheDesktopWhileTheDirectorDialogIsOpen)
+{
+    const X11Session session(1024, 768, true);
+    // Started without a theme in an empty folder, zt keeps its menu bar, so F3 opens director mode.
+    Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {}, session.env(), makeTempDir());
+    const QString desktop = session.waitForWindow(Caption, PatienceMs);
+    ASSERT_FALSE(desktop.isEmpty());
+    session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), desktop});
+    session.xdotool({QStringLiteral("key"), QStringLiteral("F3")});
+    ASSERT_FALSE(session.waitForWindow(QStringLiteral("Regie Dialog"), PatienceMs).isEmpty());
+
+    ExitRun run(session.env());
+    EXPECT_EQ(run.waitFor(Patience), 0);
+    EXPECT_TRUE(zt.waitFor(Patience).has_value());
+    EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+}
+
 TEST(Ztexit, OfTwoRunningDesktopsClosesOnePerRun)
 {
     const X11Session session;

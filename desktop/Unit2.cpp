@@ -1,5 +1,7 @@
 #include "Unit2.h"
 
+#include "Colours.h"
+
 #include "DialogLook.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -114,6 +116,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     OpenDialog3.Filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
                                         "Batchdateien|*.BAT|WinDOS Files|*.PIF|Anderes Thema|*.DSK");
     OpenDialog3.DefaultExt = QStringLiteral("EXE");
+    ColorDialog1.SystemColour = colourOf;
 }
 
 void TForm2::reject() {}

@@ -285,7 +285,9 @@ bool TFileDialog::Execute()
 bool TColorDialog::Execute()
 {
     ColourRequest request;
-    request.initial = QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    request.initial = Color < 0 && SystemColour
+                          ? SystemColour(Color)
+                          : QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
     const auto chosen = dialogs().colour(request);
     if (!chosen)
         return false;

@@ -123,11 +123,14 @@ public:
     TSaveDialog() : TFileDialog(true) {}
 };
 
-// The colour dialog as a component: Color is a colour number 0x00BBGGRR.
+// The colour dialog as a component: Color is a colour number 0x00BBGGRR. A negative number
+// names a system colour, which the dialog opens on as `SystemColour` shows it; what the user
+// chooses is always an RGB number.
 class TColorDialog
 {
 public:
     std::int32_t Color = 0;
+    QColor (*SystemColour)(std::int32_t colourNumber) = nullptr;
     bool Execute();
 };
 

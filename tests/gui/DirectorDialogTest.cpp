@@ -4,6 +4,7 @@
 #include "AudioCapture.h"
 #include "DirectorFixture.h"
 #include "X11Session.h"
+#include "desktop/Colours.h"
 
 #include "desktop/Unit3.h"
 #include "platform/Failure.h"
@@ -300,6 +301,14 @@ TEST_F(DirectorDialog, AChosenColourColoursTheDesktopAtOnce)
     director.SpeedButton7Click();
     EXPECT_EQ(form.settings().BackgroundColor, 0x001E140A);
     EXPECT_EQ(form.colour(), 0x001E140A);
+}
+
+TEST_F(DirectorDialog, TheColourChooserOpensOnASystemColourAsTheDesktopShowsIt)
+{
+    director.ColorDialog1.Color = desktop::SystemDesktopColour; // as a theme file may hold it
+    dialogs.answerColour(std::nullopt);
+    director.SpeedButton7Click();
+    EXPECT_EQ(dialogs.asked().at(0).colour.initial, desktop::colourOf(desktop::SystemDesktopColour));
 }
 
 TEST_F(DirectorDialog, PasswordButtonShowsThePasswordDialogModally)

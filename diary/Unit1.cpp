@@ -5,12 +5,12 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/MaskStyle.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QProxyStyle>
 #include <QScreen>
 
 TForm1* Form1 = nullptr;
@@ -52,21 +52,6 @@ constexpr Zone kDeleteZone{16, 72, 229, 288};
 constexpr Zone kDateZone{16, 72, 293, 321};
 constexpr Zone kFileZone{16, 96, 57, 99};
 constexpr Zone kAddLogZone{16, 72, 103, 225};
-
-// The prompt shows '+' for each character typed.
-class PlusStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '+';
-        if (hint == SH_LineEdit_PasswordMaskDelay)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
 {
@@ -112,7 +97,8 @@ TForm1::TForm1()
     Edit1->setGeometry(99, 72, 100, 16);
     Edit1->setFrame(false);
     Edit1->setFont(diary::formFont(kTextPixels));
-    auto* plus = new PlusStyle;
+    // The prompt shows '+' for each character typed.
+    auto* plus = new platform::MaskStyle('+');
     plus->setParent(Edit1);
     Edit1->setStyle(plus);
     Edit1->setEchoMode(QLineEdit::Password);

@@ -2,35 +2,17 @@
 
 #include "Dialogs.h"
 #include "Failure.h"
+#include "MaskStyle.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QProxyStyle>
 #include <QTranslator>
 
 namespace platform {
-namespace {
-
-// Entry lines that hide what is typed show '*' for each character.
-class AsteriskStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        if (hint == SH_LineEdit_PasswordMaskDelay)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-} // namespace
-
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setStyle(new AsteriskStyle);
+    // Entry lines that hide what is typed show '*' for each character.
+    setStyle(new MaskStyle('*'));
 }
 
 Application* Application::instance()

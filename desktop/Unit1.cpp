@@ -112,8 +112,13 @@ void TForm1::buildMenus()
     MainMenu1 = menuBar();
     auto item = [this](QMenu* menu, const char* caption, const char* shortcut, void (TForm1::*handler)()) {
         QAction* action = menu->addAction(QString::fromUtf8(caption));
-        if (shortcut)
+        if (shortcut) {
             action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+            // The menu's shortcuts work from every window of ZT that is not blocked by a modal
+            // one (the director dialog beside the desktop), and, as the menu bar's own, are dead
+            // while the menu bar is hidden.
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
         if (handler)
             connect(action, &QAction::triggered, this, platform::Application::handler(this, handler));
         return action;

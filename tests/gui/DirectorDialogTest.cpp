@@ -170,6 +170,27 @@ TEST_F(DirectorDialog, TheDesktopMenuAndItsShortcutsAreDeadInDirectorMode)
     EXPECT_EQ(load.count(), 1);
 }
 
+TEST_F(DirectorDialog, TheMenusShortcutsAlsoWorkFromTheDirectorDialog)
+{
+    form.RegieDialog1Click();
+    director.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&director));
+    QObject::disconnect(form.Inhalt1, &QAction::triggered, &form, nullptr);
+    QSignalSpy contents(form.Inhalt1, &QAction::triggered);
+    QTest::keyClick(&director, Qt::Key_F1);
+    EXPECT_EQ(contents.count(), 1);
+    QSignalSpy dead(form.Neu1, &QAction::triggered);
+    QTest::keyClick(&director, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(dead.count(), 0);
+
+    // Hidden with the menu bar: F5 from the dialog hides it, and then F1 is dead there too.
+    dialogs.answerMessage(Button::Ok);
+    QTest::keyClick(&director, Qt::Key_F5);
+    EXPECT_FALSE(form.modes.MenuBarVisible);
+    QTest::keyClick(&director, Qt::Key_F1);
+    EXPECT_EQ(contents.count(), 1);
+}
+
 TEST_F(DirectorDialog, EnterInTheNameFieldLeavesAndEscapeDoesNot)
 {
     form.RegieDialog1Click();

@@ -30,8 +30,7 @@ protected:
     {
         testing_support::testApp().Title = QStringLiteral("Zentaro");
         dir = testing_support::makeTempDir();
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(dir);
+        inTestDir = std::make_unique<testing_support::CurrentDir>(dir);
         QImage wallpaper(200, 150, QImage::Format_RGB32);
         wallpaper.fill(Qt::darkCyan);
         wallpaper.save(dir + QStringLiteral("/WALL.BMP"), "BMP");
@@ -44,7 +43,7 @@ protected:
     void TearDown() override
     {
         forms.reset();
-        QDir::setCurrent(previousDir);
+        inTestDir.reset();
     }
 
     TForm1& form() { return *forms->form1; }
@@ -93,7 +92,8 @@ protected:
         platform::Application::handle([&] { form().Image1MouseDown(Qt::LeftButton, x, y); });
     }
 
-    QString dir, previousDir;
+    QString dir;
+    std::unique_ptr<testing_support::CurrentDir> inTestDir;
     std::unique_ptr<DesktopForms> forms;
 };
 

@@ -29,16 +29,6 @@ QSize screenSize()
     return QGuiApplication::primaryScreen()->geometry().size();
 }
 
-class CurrentDir
-{
-public:
-    explicit CurrentDir(const QString& dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CurrentDir() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
-
 // A theme path as an old theme file holds it: '\' separators and upper-case letters.
 std::string dosStyle(const QString& path)
 {

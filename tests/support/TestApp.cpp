@@ -60,6 +60,16 @@ QString corpusPath(const QString& relative)
     return QStringLiteral(ZT_CORPUS_DIR "/") + relative;
 }
 
+CurrentDir::CurrentDir(const QString& dir) : old_(QDir::currentPath())
+{
+    QDir::setCurrent(dir);
+}
+
+CurrentDir::~CurrentDir()
+{
+    QDir::setCurrent(old_);
+}
+
 std::string failureOf(const std::function<void()>& operation)
 {
     try {

@@ -21,6 +21,19 @@ std::string readFile(const QString& path);
 QString sourcePath(const QString& relative);
 QString corpusPath(const QString& relative);
 
+// Makes `dir` the current folder for as long as it lives.
+class CurrentDir
+{
+public:
+    explicit CurrentDir(const QString& dir);
+    ~CurrentDir();
+    CurrentDir(const CurrentDir&) = delete;
+    CurrentDir& operator=(const CurrentDir&) = delete;
+
+private:
+    QString old_;
+};
+
 // The message of the failure `operation` raises, or "no failure".
 std::string failureOf(const std::function<void()>& operation);
 

@@ -37,16 +37,6 @@ QStringList entriesOf(const QString& dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
-class CurrentDir
-{
-public:
-    explicit CurrentDir(const QString& dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~CurrentDir() { QDir::setCurrent(old_); }
-
-private:
-    QString old_;
-};
-
 TEST(DosNames, BackslashSeparatesAndLetterCaseIsMatched)
 {
     const QString dir = makeTempDir();

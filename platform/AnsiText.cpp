@@ -1,6 +1,7 @@
 #include "AnsiText.h"
 
 #include <array>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -20,7 +21,8 @@ char16_t unicodeOf(unsigned char byte)
     return byte;
 }
 
-char ansiOf(char16_t unit)
+// The byte that stands for `unit` in Windows-1252, if the code page has one.
+std::optional<char> byteOf(char16_t unit)
 {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
         return static_cast<char>(unit);
@@ -29,7 +31,7 @@ char ansiOf(char16_t unit)
         if (mapped == unit)
             return static_cast<char>(0x80 + i);
     }
-    return '?';
+    return std::nullopt;
 }
 
 } // namespace
@@ -53,8 +55,16 @@ AnsiText fromUnicode(const QString& text)
     AnsiText result;
     result.reserve(static_cast<std::size_t>(text.size()));
     for (QChar c : text)
-        result.push_back(ansiOf(c.unicode()));
+        result.push_back(byteOf(c.unicode()).value_or('?'));
     return result;
+}
+
+bool isRepresentable(const QString& text)
+{
+    for (QChar c : text)
+        if (!byteOf(c.unicode()))
+            return false;
+    return true;
 }
 
 AnsiText upperAsciiLetters(std::string_view text)

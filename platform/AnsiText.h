@@ -18,6 +18,9 @@ AnsiText cut(std::string_view text, std::size_t limit = MaxAnsiLength);
 QString toUnicode(std::string_view ansi);
 // Characters outside Windows-1252 become '?'.
 AnsiText fromUnicode(const QString& text);
+// Whether every character of `text` has a byte of its own in Windows-1252, so that it reads
+// back unchanged after `fromUnicode`. Input meant for a file is checked with this first.
+bool isRepresentable(const QString& text);
 
 // Letters a to z become A to Z; every other byte stays as it is.
 AnsiText upperAsciiLetters(std::string_view text);

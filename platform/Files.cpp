@@ -6,9 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -51,6 +56,266 @@ int refinedOpenError(int err, const std::string& path)
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return ENOTDIR;
     return err;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Links in a folder that everybody may write to and that keeps its entries to their owners
+// (as /tmp) are followed only when they belong to the user or to the folder's owner: anybody
+// else could have planted them there to point our save at a file of the user's.
+bool mayFollow(const std::string& link, const struct stat& linkStat)
+{
+    struct stat folder
+    {
+    };
+    if (::stat(folderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+// The file a save writes: the end of the chain of symbolic links that `path` starts, whether
+// or not that file exists yet, so that a link stays a link and its target is made if need be.
+std::string writeDestination(std::string path)
+{
+    constexpr int MaxLinks = 40; // as many as the system follows in one name
+    for (int link = 0; link < MaxLinks; ++link) {
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        if (!mayFollow(path, st))
+            raiseIoError(EACCES);
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+            raiseIoError(length < 0 ? errno : ENAMETOOLONG);
+        const std::string pointsTo(buffer, static_cast<std::size_t>(length));
+        if (pointsTo.empty() || pointsTo.front() == '/')
+            path = pointsTo;
+        else {
+            const std::string folder = folderOf(path);
+            path = (folder == "/" ? folder : folder + "/") + pointsTo;
+        }
+    }
+    raiseIoError(ELOOP);
+}
+
+// What a save leaves beside the file when it was killed while the system gave the new
+// content a name: such files begin with this and end with six random characters.
+constexpr std::string_view LeftoverPrefix = ".zt-save-";
+constexpr std::size_t LeftoverRandomLength = 6;
+
+std::string leftoverName(const std::string& folder)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = folder + "/" + std::string(LeftoverPrefix);
+    for (std::size_t i = 0; i < LeftoverRandomLength; ++i)
+        name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
+bool isLeftoverName(std::string_view name)
+{
+    return name.size() == LeftoverPrefix.size() + LeftoverRandomLength && name.starts_with(LeftoverPrefix);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The new content on its way into place. Where the file system allows it, the file has no
+// name until it is complete, so a save that is killed leaves nothing behind. Elsewhere, and
+// for the moment between naming it and renaming it over the old file, its name is one of
+// ours, and it is locked for as long as it is written: a save that finds such a file unlocked
+// knows its writer is gone and removes it.
+class PendingFile
+{
+public:
+    PendingFile(const std::string& folder, const std::string& target) : folder_(folder)
+    {
+        if (::access("/proc/self/fd", X_OK) == 0)
+            fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            openNamed(target); // which also reports why no file can be made here
+        else
+            ::flock(fd_, LOCK_EX);
+    }
+    ~PendingFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // The previous file's owner, group and mode. Where the system does not let the owner or
+    // the group be kept, the set-user-ID or set-group-ID bit goes, and the group that the
+    // file now has gets none of the rights that were meant for another.
+    void takeOwnerAndMode(const struct stat& old)
+    {
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        struct stat now
+        {
+        };
+        if (::fstat(fd_, &now) != 0)
+            fail(errno);
+        mode_t mode = old.st_mode & 07777;
+        if (now.st_uid != old.st_uid)
+            mode &= ~S_ISUID;
+        if (now.st_gid != old.st_gid)
+            mode &= ~(S_ISGID | S_IRWXG);
+        setMode(mode);
+    }
+
+    void setMode(mode_t mode) { ::fchmod(fd_, mode); }
+
+    void write(std::string_view bytes)
+    {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            written += static_cast<std::size_t>(n);
+        }
+    }
+
+    void sync()
+    {
+        if (::fsync(fd_) != 0 && errno != EINVAL)
+            fail(errno);
+    }
+
+    // Puts the content in place under `target` in one step: a reader sees the old file or the
+    // new one, never a part.
+    void moveTo(const std::string& target, bool replace)
+    {
+        if (name_.empty()) {
+            // A new file can take its name at once; a name that somebody made meanwhile is
+            // replaced as any existing file is.
+            if (!replace && linkAs(target))
+                return close();
+            giveName();
+        }
+        if (::rename(name_.c_str(), target.c_str()) != 0)
+            fail(errno);
+        name_.clear();
+        close();
+    }
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+    std::string name_; // empty while the file has no name
+
+    void openNamed(const std::string& target)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = leftoverName(folder_);
+            fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd_ < 0) {
+                if (errno == EEXIST)
+                    continue;
+                raiseIoError(refinedOpenError(errno, target));
+            }
+            // Another save may have taken it for a leftover between making and locking it.
+            ::flock(fd_, LOCK_EX);
+            struct stat mine
+            {
+            }, named{};
+            if (::fstat(fd_, &mine) == 0 && ::lstat(name.c_str(), &named) == 0 && sameFile(mine, named)) {
+                name_ = std::move(name);
+                return;
+            }
+            ::close(fd_);
+            fd_ = -1;
+        }
+        raiseIoError(EEXIST);
+    }
+
+    bool linkAs(const std::string& name)
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            fail(errno);
+        return false;
+    }
+
+    void giveName()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = leftoverName(folder_);
+            if (linkAs(name)) {
+                name_ = std::move(name);
+                return;
+            }
+        }
+        fail(EEXIST);
+    }
+
+    void close()
+    {
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0)
+            fail(errno);
+    }
+
+    [[noreturn]] void fail(int err)
+    {
+        // The destructor closes the file and removes its name, if it has one.
+        raiseIoError(err);
+    }
+};
+
+// Removes what killed saves left in `folder`: files of ours by name and owner that no save
+// holds locked any more.
+void removeLeftovers(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isLeftoverName(entry->d_name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened
+        {
+        }, named{};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -193,9 +458,7 @@ void replaceFileContent(const QString& path, std::string_view bytes)
 {
     if (path.isEmpty())
         raiseIoError(ENOENT);
-    // A symbolic link stays a link: the file it points to gets the new content.
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    const std::string target = encoded(resolved.isEmpty() ? path : resolved);
+    const std::string target = writeDestination(encoded(path));
     struct stat old
     {
     };
@@ -207,43 +470,17 @@ void replaceFileContent(const QString& path, std::string_view bytes)
     if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         raiseIoError(errno);
 
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        raiseIoError(refinedOpenError(errno, target));
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        raiseIoError(err);
-    };
-    ::fchmod(
-        fd, existed ? (old.st_mode & 07777) : 0666 & ~[] {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            return mask;
-        }());
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        raiseIoError(err);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        raiseIoError(err);
-    }
+    const std::string folder = folderOf(target);
+    PendingFile pending(folder, target);
+    pending.write(bytes);
+    // After the writing, which would take the set-ID bits away again.
+    if (existed)
+        pending.takeOwnerAndMode(old);
+    else
+        pending.setMode(0666 & ~currentUmask());
+    pending.sync();
+    pending.moveTo(target, existed);
+    removeLeftovers(folder);
 }
 
 } // namespace platform

@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testing_support;
@@ -34,8 +37,21 @@ QString openTempDir()
 
 QStringList entriesOf(const QString& dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                               QDir::Name);
 }
+
+struct stat statOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::lstat(local(path).c_str(), &st);
+    return st;
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
 
 TEST(DosNames, BackslashSeparatesAndLetterCaseIsMatched)
 {
@@ -168,6 +184,141 @@ TEST(ReplaceFileContent, SymbolicLinkStaysALink)
     platform::replaceFileContent(dir + "/LINK.DSK", "new");
     EXPECT_TRUE(QFileInfo(dir + "/LINK.DSK").isSymLink());
     EXPECT_EQ(readFile(dir + "/real/THEMA.DSK"), "new");
+}
+
+TEST(ReplaceFileContent, LinkToAFileNotYetMadeMakesIt)
+{
+    const QString dir = makeTempDir();
+    QDir().mkpath(dir + "/diary");
+    QDir().mkpath(dir + "/elsewhere");
+    ::symlink("../elsewhere/real.log", local(dir + "/diary/diary.log").c_str());
+    ::symlink("diary/diary.log", local(dir + "/CHAIN.LOG").c_str()); // a link to that link
+    platform::replaceFileContent(dir + "/diary/diary.log", "first");
+    EXPECT_TRUE(QFileInfo(dir + "/diary/diary.log").isSymLink());
+    EXPECT_EQ(readFile(dir + "/elsewhere/real.log"), "first");
+    platform::replaceFileContent(dir + "/CHAIN.LOG", "second");
+    EXPECT_TRUE(QFileInfo(dir + "/CHAIN.LOG").isSymLink());
+    EXPECT_TRUE(QFileInfo(dir + "/diary/diary.log").isSymLink());
+    EXPECT_EQ(readFile(dir + "/elsewhere/real.log"), "second");
+    EXPECT_EQ(entriesOf(dir + "/elsewhere"), QStringList{"real.log"});
+
+    ::symlink("LOOP.DSK", local(dir + "/LOOP.DSK").c_str());
+    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(dir + "/LOOP.DSK", "x"); }),
+              "Ungültiger Dateiname");
+}
+
+TEST(ReplaceFileContent, LinkPlantedByAnotherUserInASharedFolderIsNotFollowed)
+{
+    // A folder like /tmp: everybody may write, entries belong to their owners.
+    const QString dir = makeTempDir();
+    ::chmod(local(dir).c_str(), 01777);
+    const QString victim = dir + "/victim.txt";
+    writeFile(victim, "precious");
+    ::chmod(local(victim).c_str(), 0666);
+    const QString link = dir + "/diary.log";
+    ::symlink(local(victim).c_str(), local(link).c_str());
+    ::lchown(local(link).c_str(), Nobody, NoGroup);
+    // Root owns the folder, and a link of the folder's owner is followed.
+    const QString own = dir + "/own.log";
+    ::symlink("victim.txt", local(own).c_str());
+
+    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(link, "planted"); }), "Dateizugriff verweigert");
+    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    platform::replaceFileContent(own, "mine");
+    EXPECT_EQ(readFile(victim), "mine");
+}
+
+TEST(ReplaceFileContent, KeepsOwnerAndGroupOrNeverWidensAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users needs root";
+    const QString dir = openTempDir();
+    const struct
+    {
+        const char* name;
+        bool savedByRoot;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        uid_t wantUid;
+        gid_t wantGid;
+        mode_t wantMode;
+    } cases[] = {
+        // Root saves another user's file: it stays theirs, special bits and all.
+        {"nobody.log", true, Nobody, NoGroup, 06640, Nobody, NoGroup, 06640},
+        {"other.dsk", true, 1234, 4321, 0604, 1234, 4321, 0604},
+        // An ordinary user cannot give a file away: the set-ID bits go, and the user's own
+        // group gets none of the rights meant for the file's group.
+        {"root.dsk", false, 0, 0, 06666, Nobody, NoGroup, 00606},
+        {"group.dsk", false, Nobody, 0, 02664, Nobody, NoGroup, 00604},
+        {"own.dsk", false, Nobody, NoGroup, 04660, Nobody, NoGroup, 04660},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + "/" + c.name;
+        writeFile(path, "old");
+        ::chown(local(path).c_str(), c.uid, c.gid);
+        ::chmod(local(path).c_str(), c.mode);
+        EXPECT_EQ(runInChild([&] {
+                      if (!c.savedByRoot)
+                          dropRootRights();
+                      return failureOf([&] { platform::replaceFileContent(path, "new"); });
+                  }),
+                  "no failure")
+            << c.name;
+        const struct stat st = statOf(path);
+        EXPECT_EQ(readFile(path), "new") << c.name;
+        EXPECT_EQ(st.st_uid, c.wantUid) << c.name;
+        EXPECT_EQ(st.st_gid, c.wantGid) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.wantMode) << c.name;
+    }
+}
+
+TEST(ReplaceFileContent, KilledSavesLeaveNoCopyBehind)
+{
+    const QString dir = makeTempDir();
+    const QString path = dir + "/diary.log";
+    writeFile(path, "old");
+    const std::string next(16 << 20, 'n');
+    for (int round = 0; round < 8; ++round) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(started[0]);
+            ::close(started[1]); // tells the parent that saving begins
+            for (;;)
+                platform::replaceFileContent(path, next);
+        }
+        ::close(started[1]);
+        char none;
+        (void)::read(started[0], &none, 1);
+        ::close(started[0]);
+        ::usleep(static_cast<useconds_t>(3000 + 9000 * round)); // somewhere inside a save
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(entriesOf(dir), QStringList{"diary.log"}) << "round " << round;
+        const std::string now = readFile(path);
+        EXPECT_TRUE(now == "old" || now == next) << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+TEST(ReplaceFileContent, RemovesOnlyLeftoversNoSaveHolds)
+{
+    const QString dir = makeTempDir();
+    for (const char* name : {".zt-save-AbC123", ".zt-save-held00", ".zt-save-toolong", "notes.zt-save-AbC123",
+                             ".zt-save-nobody"})
+        writeFile(dir + "/" + name, "copy");
+    ::chown(local(dir + "/.zt-save-nobody").c_str(), Nobody, NoGroup);
+    // A save still writing holds its file locked.
+    const int held = ::open(local(dir + "/.zt-save-held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    platform::replaceFileContent(dir + "/THEMA.DSK", "theme");
+    const QStringList kept{".zt-save-held00", ".zt-save-nobody", ".zt-save-toolong", "THEMA.DSK",
+                           "notes.zt-save-AbC123"};
+    EXPECT_EQ(entriesOf(dir), kept);
+    ::close(held);
 }
 
 TEST(ReplaceFileContent, DiskFullLeavesThePreviousFileUntouched)

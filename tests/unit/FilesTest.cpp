@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace testing_support;
+using platform::AnsiText;
 
 namespace {
 
@@ -93,6 +94,86 @@ TEST(DosNames, NonAsciiNamesAreMatchedToo)
     EXPECT_EQ(platform::readWholeFile(
                   platform::nativePath(platform::fromUnicode(dir + QStringLiteral("/bäume.BMP")))),
               "b");
+}
+
+// Names that are no UTF-8 on disk (made on a system of another code page), from the
+// command line and from folders: each keeps its bytes on the way to the system.
+TEST(DosNames, NamesKeepTheirBytes)
+{
+    const QString dir = makeTempDir();
+    const auto raw = [](std::string_view bytes) { return platform::fromSystemName(bytes); };
+    // Made with the bytes as they stand: Qt's own file names would turn them into '?'.
+    ::mkdir((local(dir) + "/\xC4RGER").c_str(), 0755);
+    platform::replaceFileContent(dir + "/" + raw("TH\xE9ME.DSK"), "raw theme");
+    platform::replaceFileContent(dir + "/" + raw("\xC4RGER") + "/x.dsk", "in a raw folder");
+    ASSERT_TRUE(QFile::exists(dir + "/" + raw("TH\xE9ME.DSK")) == false); // Qt cannot name it
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat((local(dir) + "/TH\xE9ME.DSK").c_str(), &st), 0);
+    writeFile(dir + QStringLiteral("/Bäume.bmp"), "utf-8");
+    const AnsiText base = platform::fromUnicode(dir);
+
+    const struct
+    {
+        AnsiText name;
+        std::string want;
+    } cases[] = {
+        {base + "/TH\xE9ME.DSK", "raw theme"},
+        {base + "/th\xE9me.dsk", "raw theme"}, // letter case matched on the raw entry
+        {base + "/TH\xC9ME.DSK", "raw theme"}, // É and é are one letter in two cases
+        {base + "\\\xC4RGER\\X.DSK", "in a raw folder"},
+        {base + "/\xE4rger/x.dsk", "in a raw folder"},
+        {base + "/B\xE4ume.bmp", "utf-8"}, // the usual case: the character, in UTF-8
+        {base + "/b\xC4UME.BMP", "utf-8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            failureOf([&] { EXPECT_EQ(platform::readWholeFile(platform::nativePath(c.name)), c.want); }),
+            "no failure")
+            << c.name;
+
+    CurrentDir here(dir);
+    EXPECT_EQ(platform::readWholeFile(platform::nativePath("TH\xE9ME.DSK")), "raw theme");
+    EXPECT_EQ(platform::readWholeFile(platform::nativePath("\xC4rger\\x.dsk")), "in a raw folder");
+    // A save by such a name replaces that file; a new name is made in UTF-8.
+    platform::replaceFileContent(platform::nativePath("th\xE9me.dsk"), "saved");
+    platform::replaceFileContent(platform::nativePath("NEU\xE9.DSK"), "new");
+    EXPECT_EQ(platform::readWholeFile(dir + "/" + raw("TH\xE9ME.DSK")), "saved");
+    EXPECT_EQ(readFile(dir + QStringLiteral("/NEUé.DSK")), "new");
+    for (const std::string name : {"B\xC3\xA4ume.bmp", "NEU\xC3\xA9.DSK", "TH\xE9ME.DSK", "\xC4RGER/x.dsk"})
+        EXPECT_EQ(::stat((local(dir) + "/" + name).c_str(), &st), 0) << name;
+    // Qt lists only the names it can read, and cannot remove the others with the folder.
+    EXPECT_EQ(entriesOf(dir), (QStringList{QStringLiteral("Bäume.bmp"), QStringLiteral("NEUé.DSK")}));
+    ::unlink((local(dir) + "/TH\xE9ME.DSK").c_str());
+    ::unlink((local(dir) + "/\xC4RGER/x.dsk").c_str());
+    ::rmdir((local(dir) + "/\xC4RGER").c_str());
+}
+
+TEST(DosNames, SystemNamesRoundTripByteForByte)
+{
+    const std::string names[] = {
+        "plain.dsk",
+        "TH\xE9ME.DSK",
+        "B\xC3\xA4ume",        // UTF-8
+        "\xC3",                // cut short
+        "\xC0\xAF",            // overlong
+        "\xED\xA0\x80",        // an encoded surrogate
+        "\xF4\x90\x80\x80",    // beyond U+10FFFF
+        "\xF0\x9F\x98\x80 ok", // a character beyond 16 bits
+        "\xFF\xFE\x80\xBF",
+    };
+    for (const std::string& bytes : names)
+        EXPECT_EQ(platform::systemName(platform::fromSystemName(bytes)), bytes) << bytes;
+
+    std::string first = "TH\xE9ME.DSK", second = "B\xC3\xA4ume.bmp", third = "-x";
+    char program[] = "zt";
+    char* argv[] = {program, first.data(), second.data(), third.data(), nullptr};
+    const QStringList arguments = platform::commandLineArguments(4, argv);
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(platform::ansiName(arguments[0]), "TH\xE9ME.DSK"); // the byte, as Windows-1252 reads it
+    EXPECT_EQ(platform::ansiName(arguments[1]), "B\xE4ume.bmp"); // the character
+    EXPECT_EQ(arguments[2], "-x");
 }
 
 TEST(FileFailures, OpeningForReading)

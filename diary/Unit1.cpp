@@ -294,8 +294,12 @@ void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
         Edit1->show();
         Edit1->setFocus();
     }
-    if (kAddLogZone.contains(x, y) && passwordGiven())
-        appendEntryStamp();
+    if (kAddLogZone.contains(x, y)) {
+        if (passwordGiven())
+            appendEntryStamp();
+        else if (!logLoaded_)
+            showStatus(kLogNotLoaded);
+    }
 }
 
 void TForm1::appendEntryStamp()

@@ -28,8 +28,12 @@ public:
     QString window() const { return window_; }
 
     void clickPicture(int x, int y);
-    // One key at a time, as a person types; xdotool finds keys also for letters beyond ASCII.
+    // One key at a time, as a person types.
     void type(const QString& text);
+    // Gives the keyboard a key for each character of `text`, as a keyboard layout with those
+    // letters would. Called before the start: xdotool would otherwise map a key for a moment
+    // only, and a busy program may read the key after the mapping is gone.
+    void addKeysFor(const QString& text) const;
     void key(const QString& name);
     // FILE, the password, Enter; waits until the memo shows.
     bool openLog(const QString& password);

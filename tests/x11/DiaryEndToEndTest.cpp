@@ -112,6 +112,7 @@ TEST_F(DiaryEndToEnd, AtTheLimitNoCharacterGoesInWhateverItIs)
     full += std::string(diary::MaxLogBytes - full.size(), 'x');
     ASSERT_EQ(full.size(), diary::MaxLogBytes);
     writeFile(path("diary.log"), full);
+    diary().addKeysFor(QStringLiteral("\u00ad") + QString::fromUcs4(U"\U0001F600"));
     auto process = diary().start();
     ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
     // A plain letter, a soft hyphen, an emoji, Enter.
@@ -125,11 +126,13 @@ TEST_F(DiaryEndToEnd, AtTheLimitNoCharacterGoesInWhateverItIs)
 TEST_F(DiaryEndToEnd, CharactersTheLogCannotHoldAreRefusedAndTheStampIsWhole)
 {
     writeFile(path("diary.log"), longLog(1));
+    const QString typed = QStringLiteral("\u0142\u00f3d\u017a");
+    diary().addKeysFor(typed);
     // Japanese time marks cannot stand in the log; the stamp is written in what can.
     auto process = diary().start({QStringLiteral("LC_ALL=ja_JP.UTF-8"), QStringLiteral("LANG=ja_JP.UTF-8")});
     ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
     diary().clickPicture(20, 150); // ADD LOG
-    diary().type(QStringLiteral("\u0142\u00f3d\u017a"));
+    diary().type(typed);
     EXPECT_GT(diary().statusInk(), 50) << "the refusal is not said";
     ASSERT_TRUE(diary().close(*process));
     const std::string text = log();

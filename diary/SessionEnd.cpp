@@ -1,7 +1,5 @@
 #include "SessionEnd.h"
 
-#include "platform/Failure.h"
-
 #include <QSocketNotifier>
 #include <array>
 #include <cerrno>
@@ -30,8 +28,12 @@ extern "C" void noteSignal(int)
 TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal))
 {
-    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw platform::Failure("Signale können nicht empfangen werden");
+    // Without a pipe (no file descriptors left) the signals keep their default action; the
+    // diary works as before, it only cannot save at a signal.
+    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipeEnds[0] = pipeEnds[1] = -1;
+        return;
+    }
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
@@ -51,6 +53,8 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* 
 
 TerminationSignals::~TerminationSignals()
 {
+    if (!notifier_)
+        return;
     for (int signal : kSignals)
         ::signal(signal, SIG_DFL);
     delete notifier_;

@@ -28,7 +28,11 @@ const QColor kGold(231, 189, 0);
 class DiaryEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override { dir_ = makeTempDir(); }
+    void SetUp() override
+    {
+        dir_ = makeTempDir();
+        driver_ = std::make_unique<DiaryDriver>(x_, dir_);
+    }
 
     QString path(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
     std::string log() const { return readFile(path("diary.log")); }
@@ -48,13 +52,7 @@ protected:
     X11Session x_{1024, 768, true};
     QString dir_;
 
-    // The driver needs the folder, which SetUp makes.
-    DiaryDriver& diary()
-    {
-        if (driver_.get() == nullptr)
-            driver_ = std::make_unique<DiaryDriver>(x_, dir_);
-        return *driver_;
-    }
+    DiaryDriver& diary() { return *driver_; }
     std::unique_ptr<DiaryDriver> driver_;
 };
 

@@ -23,8 +23,8 @@ inline constexpr const char* TooLargeText = "Text ist größer als 32 KB";
 inline constexpr const char* CannotInsertLine = "Kann Zeile nicht einfügen";
 inline constexpr const char* LogInUseText = "diary.log ist schon in einem anderen Tellavo geöffnet";
 
-// A new log, and the temporary file of every save, can be read by its owner only: line 0
-// holds the password. A save keeps the mode of a log that exists.
+// Line 0 holds the password: a new log can be read by its owner only (as can the temporary
+// file while a save writes it). A save keeps the mode of a log that exists.
 constexpr unsigned NewLogMode = 0600;
 
 // The password a new log starts with: QUORVANT_INITIAL_PASSWORD, else OMEGA. Only its first

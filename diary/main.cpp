@@ -1,7 +1,7 @@
 // quorvant: the password-guarded diary "Tellavo".
 
 #include "DiaryLog.h"
-#include "SessionEnd.h"
+#include "TerminationSignals.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

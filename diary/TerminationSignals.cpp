@@ -1,4 +1,4 @@
-#include "SessionEnd.h"
+#include "TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <array>

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -37,12 +38,17 @@ QStringList descriptorsOf(pid_t pid)
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 }
 
-int highestDescriptorOf(pid_t pid)
+// The descriptor limit that leaves `pid` exactly `free` more descriptors.
+rlim_t limitLeaving(pid_t pid, int free)
 {
-    int highest = -1;
+    QSet<int> open;
     for (const QString& fd : descriptorsOf(pid))
-        highest = std::max(highest, fd.toInt());
-    return highest;
+        open.insert(fd.toInt());
+    int limit = 0;
+    for (int left = free; left > 0; ++limit)
+        if (!open.contains(limit))
+            --left;
+    return static_cast<rlim_t>(limit);
 }
 
 // Connections to `socket` that never send a command, as a stuck program of the same user makes.
@@ -183,15 +189,13 @@ TEST_F(HelpViewerSession, IdleCallersNeitherCrowdNorSilenceTheViewer)
     // Out of descriptors, it keeps its socket and still takes the next real request.
     rlimit limit{};
     ASSERT_EQ(::prlimit(viewer, RLIMIT_NOFILE, nullptr, &limit), 0);
-    limit.rlim_cur = static_cast<rlim_t>(highestDescriptorOf(viewer) + 4);
+    limit.rlim_cur = limitLeaving(viewer, 3);
     ASSERT_EQ(::prlimit(viewer, RLIMIT_NOFILE, &limit, nullptr), 0);
     crowd = idleCallers(socket, 100);
     ASSERT_EQ(crowd.size(), 100u);
     ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, JumpToRegie));
     EXPECT_EQ(session.waitForWindow(RegieCaption), window);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     EXPECT_EQ(::lstat(QFile::encodeName(socket).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_TRUE(testing_support::waitUntil([&] { return allLetGo(crowd); }, 15000));

@@ -79,9 +79,7 @@ void makeForeignFolder(const QString& path)
 {
     ASSERT_EQ(runInChild([&] {
                   dropRootRights();
-                  return std::string(
-                      makeFolder(path, 0700) == path && ::access(local(path).c_str(), F_OK) == 0 ? "made"
-                                                                                                 : "failed");
+                  return std::string(::mkdir(local(path).c_str(), 0700) == 0 ? "made" : "failed");
               }),
               "made");
 }

@@ -631,7 +631,7 @@ std::string readWholeFile(const QString& path)
     return content;
 }
 
-void replaceFileContent(const QString& path, std::string_view bytes)
+void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode)
 {
     if (path.isEmpty())
         raiseIoError(ENOENT);
@@ -654,7 +654,7 @@ void replaceFileContent(const QString& path, std::string_view bytes)
     if (existed)
         pending.takeOwnerAndMode(old);
     else
-        pending.setMode(0666 & ~currentUmask());
+        pending.setMode(newFileMode & ~currentUmask());
     pending.sync();
     pending.moveTo(target, existed);
     removeLeftovers(folder);

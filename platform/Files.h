@@ -61,10 +61,10 @@ std::string readWholeFile(const QString& path);
 
 // Replaces the file's content with `bytes` without ever leaving a partly written file: the
 // bytes go to a new file beside it (nameless where the file system allows it), which then takes
-// the old one's place in one step. The file keeps its owner, group and mode; a symbolic link
-// stays a link and the file it points to is written, made if it does not exist yet. Copies
-// that killed saves left in the folder are removed. On failure the old file is untouched and
-// the I/O failure is raised.
-void replaceFileContent(const QString& path, std::string_view bytes);
+// the old one's place in one step. The file keeps its owner, group and mode; a new one gets
+// `newFileMode` less the umask. A symbolic link stays a link and the file it points to is
+// written, made if it does not exist yet. Copies that killed saves left in the folder are
+// removed. On failure the old file is untouched and the I/O failure is raised.
+void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode = 0666);
 
 } // namespace platform

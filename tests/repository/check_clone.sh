@@ -51,7 +51,7 @@ done
 grep -oE '(-I|-isystem |=\\")/[^ "\\]*' "$build/compile_commands.json" | sed -E 's/^(-I|-isystem |=\\")//' \
   | sort -u >"$work/paths"
 while read -r path; do
-  case "$path" in "$clone"/* | /usr/*) ;; *) fail "the compiler is given $path, outside the clone" ;; esac
+  case "$path" in "$clone" | "$clone"/* | /usr/*) ;; *) fail "the compiler is given $path, outside the clone" ;; esac
 done <"$work/paths"
 grep -q "ZT_CORPUS_DIR=\\\\\"$clone/tests/data\\\\\"" "$build/compile_commands.json" \
   || fail "the tests do not read their files from the clone's tests/data"

@@ -48,13 +48,13 @@ for path in "${outside[@]}"; do
 done
 # Every absolute path handed to the compiler (-I, -isystem, -D...="/...") lies in the clone or
 # in the system.
-grep -oE '(-I|-isystem |=\\")/[^ "\\]*' "$build/compile_commands.json" | sed -E 's/^(-I|-isystem |=\\")//' \
+grep -oE '(-I|-isystem |=[\\"]*)/[^ "\\]*' "$build/compile_commands.json" | sed -E 's#^(-I|-isystem |=[\\"]*)##' \
   | sort -u >"$work/paths"
 while read -r path; do
   case "$path" in "$clone" | "$clone"/* | /usr/*) ;; *) fail "the compiler is given $path, outside the clone" ;; esac
 done <"$work/paths"
-grep -q "ZT_CORPUS_DIR=\\\\\"$clone/tests/data\\\\\"" "$build/compile_commands.json" \
-  || fail "the tests do not read their files from the clone's tests/data"
+corpus=$(grep -oE 'ZT_CORPUS_DIR=[^ ]*' "$build/compile_commands.json" | tr -d '\\"' | sort -u)
+[ "$corpus" = "ZT_CORPUS_DIR=$clone/tests/data" ] || fail "the tests do not read their files from the clone's tests/data"
 
 # The fuzzers' seed folders as well, where clang can configure them.
 if command -v clang++ >/dev/null; then

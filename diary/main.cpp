@@ -4,12 +4,15 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "platform/Application.h"
+#include "platform/X11Platform.h"
 
 #include <QIcon>
 
 int main(int argc, char** argv)
 {
+    platform::useX11();
     platform::Application app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
     app.Title = QStringLiteral("VYX Tellavo");
     diary::useArt();
     app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));

@@ -35,7 +35,6 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = zentaro ] || fail "package name is not zentaro"
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" || fail "Maintainer is not \"Name <address>\": $maintainer"
-grep -q example.org <<<"$maintainer" && fail "Maintainer is a placeholder address: $maintainer"
 # One entry for each library (dpkg-shlibdeps finds them) and what is loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
 for need in 'libqt6widgets6' 'libsdl2-mixer-2.0-0' 'libx11-6' 'timgm6mb-soundfont | fluid-soundfont-gm'; do

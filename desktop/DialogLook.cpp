@@ -17,6 +17,16 @@ QFont dialogFont(int pixels)
     return font;
 }
 
+QPalette dialogPalette()
+{
+    const QColor grey(192, 192, 192);
+    const QColor darkGrey(128, 128, 128);
+    // window text, button, light, dark, mid, text, bright text, base, window
+    QPalette palette(Qt::black, grey, Qt::white, darkGrey, darkGrey, Qt::black, Qt::white, Qt::white, grey);
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    return palette;
+}
+
 void fixAndCentre(QDialog& dialog, QSize clientSize)
 {
     dialog.setFixedSize(clientSize);

@@ -9,6 +9,7 @@ int main(int argc, char** argv)
     app.Title = QStringLiteral("Zentaro");
     app.HelpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();
+    app.setProgramIcon(QStringLiteral("zt"));
 
     desktop::DesktopForms forms(app.arguments().mid(1));
     forms.form1->show();

@@ -5,14 +5,13 @@
 #include "Unit3.h"
 #include "platform/Application.h"
 
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
     platform::Application app(argc, argv);
     app.Title = QStringLiteral("VYX Tellavo");
     diary::useArt();
-    app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));
+    app.setProgramIcon(QStringLiteral("quorvant"));
 
     // The windows are made in this order; only the diary window is shown.
     Form1 = new TForm1;

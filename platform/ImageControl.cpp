@@ -2,6 +2,8 @@
 
 #include "Numbers.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -63,6 +65,13 @@ void TImage::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (OnMouseDown)
         OnMouseDown(event->button(), wrap16(p.x()), wrap16(p.y()));
+    // A modal box opened by the press takes the mouse, and the release of this press goes to
+    // it. When the button is up again by the time the handler is back, the press is finished
+    // here as its release would have finished it.
+    if (!(QGuiApplication::mouseButtons() & event->button()) && OnMouseUp) {
+        const QPoint now = mapFromGlobal(QCursor::pos());
+        OnMouseUp(event->button(), wrap16(now.x()), wrap16(now.y()));
+    }
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,7 +1,9 @@
 #include "DialogLook.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace desktop {
@@ -25,6 +27,52 @@ QPalette dialogPalette()
     QPalette palette(Qt::black, grey, Qt::white, darkGrey, darkGrey, Qt::black, Qt::white, Qt::white, grey);
     palette.setColor(QPalette::ButtonText, Qt::black);
     return palette;
+}
+
+namespace {
+
+constexpr int RightMargin = 10; // at most this close to its parent's right edge: in a column
+constexpr int Slack = 2;        // room beside a caption, so that it never touches the edge
+
+bool showsCaption(const QWidget& widget)
+{
+    return qobject_cast<const QLabel*>(&widget) || qobject_cast<const QAbstractButton*>(&widget);
+}
+
+int shortage(const QWidget& widget)
+{
+    return showsCaption(widget) ? std::max(0, widget.sizeHint().width() + Slack - widget.width()) : 0;
+}
+
+// Widens the children of a widget that was `oldWidth` wide and became `extra` wider, where
+// they reached its right margin.
+void widenChildren(QWidget& parent, int oldWidth, int extra)
+{
+    for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || oldWidth - child->geometry().right() - 1 > RightMargin)
+            continue;
+        const int childWidth = child->width();
+        child->resize(childWidth + extra, child->height());
+        widenChildren(*child, childWidth, extra);
+    }
+}
+
+} // namespace
+
+void fitCaptions(QDialog& dialog)
+{
+    int extra = 0;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>())
+        extra = std::max(extra, shortage(*widget));
+    if (extra > 0) {
+        const int oldWidth = dialog.width();
+        dialog.setFixedSize(oldWidth + extra, dialog.height());
+        widenChildren(dialog, oldWidth, extra);
+    }
+    // What stands alone in its row grows by itself.
+    for (QWidget* widget : dialog.findChildren<QWidget*>())
+        if (const int missing = shortage(*widget))
+            widget->resize(widget->width() + missing, widget->height());
 }
 
 void fixAndCentre(QDialog& dialog, QSize clientSize)

@@ -246,6 +246,12 @@ void TForm1::watchPrimaryMonitor()
 
 void TForm1::coverPrimaryMonitor()
 {
+    placementChecks_ = 10;
+    placeOnPrimaryMonitor();
+}
+
+void TForm1::placeOnPrimaryMonitor()
+{
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -257,6 +263,15 @@ void TForm1::coverPrimaryMonitor()
     setWindowState(states & ~Qt::WindowFullScreen);
     setGeometry(screen->geometry());
     setWindowState(states);
+    // The window manager learns of the new monitors in its own time and may place the window
+    // by the old ones meanwhile: the place is checked again for a while.
+    if (placementChecks_ > 0) {
+        --placementChecks_;
+        QTimer::singleShot(300, this, [this] {
+            if (!isMinimized() && geometry() != primaryMonitor())
+                placeOnPrimaryMonitor();
+        });
+    }
     // The picture is centred again, as a load centres it.
     Image1->move(centredPosition(screenSize(), Image1->size()));
     layOutPicture();

@@ -135,6 +135,7 @@ private:
     void followPrimaryMonitor();
     void watchPrimaryMonitor();
     void coverPrimaryMonitor();
+    void placeOnPrimaryMonitor();
     void restoreFromMinimised();
 
     QStringList arguments_;
@@ -143,6 +144,7 @@ private:
     bool popupAttached_ = false;
     bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the window is back
     QMetaObject::Connection primaryWatch_;
+    int placementChecks_ = 0;
     QWidget* canvas_ = nullptr; // the scroll box's content, on which Image1 lies
 };
 

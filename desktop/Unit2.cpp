@@ -119,6 +119,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     Edit1->setFocus();
+    fitCaptions(*this);
 
     OpenDialog1.Title = QStringLiteral("Wallpaper auswählen");
     OpenDialog1.Filter = QStringLiteral("Windows Bitmap|*.BMP");

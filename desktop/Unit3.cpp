@@ -65,6 +65,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+    fitCaptions(*this);
+    fixAndCentre(*this, size());
 }
 
 platform::AnsiText TForm3::password() const

@@ -55,6 +55,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent)
     BitBtn1->setGeometry(216, 288, 89, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    fitCaptions(*this);
+    fixAndCentre(*this, size());
 }
 
 void TForm4::paintEvent(QPaintEvent*)

@@ -5,7 +5,6 @@
 #include "Unit3.h"
 #include "platform/Application.h"
 
-
 int main(int argc, char** argv)
 {
     platform::Application app(argc, argv);

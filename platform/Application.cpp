@@ -42,7 +42,8 @@ public:
         if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
             return false;
         const auto* request = static_cast<const xcb_client_message_event_t*>(message);
-        if (request->type != protocols_ || request->data.data32[0] != deleteWindow_ || !watched(request->window))
+        if (request->type != protocols_ || request->data.data32[0] != deleteWindow_ ||
+            !watched(request->window))
             return false;
         // Every event loop ends, the modal dialogs' own ones included; whatever they were asked
         // gets "cancelled" as an answer and no new dialog waits any more.

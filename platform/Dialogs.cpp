@@ -156,7 +156,8 @@ public:
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (request.help) {
             if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-                QPushButton* help = buttons->addButton(buttonCaption(Button::Help), QDialogButtonBox::HelpRole);
+                QPushButton* help =
+                    buttons->addButton(buttonCaption(Button::Help), QDialogButtonBox::HelpRole);
                 QObject::connect(help, &QPushButton::clicked, &dialog,
                                  [&request] { Application::handle(request.help); });
             }

@@ -38,15 +38,16 @@ void writeMotifHints(QWidget& window, BorderIcons icons)
                               DecorationBorder | DecorationTitle | (menu ? DecorationMenu : 0), 0, 0};
     const auto id = static_cast<Window>(window.winId());
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(display, id, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints.data()),
-                    static_cast<int>(hints.size()));
+    XChangeProperty(display, id, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints.data()), static_cast<int>(hints.size()));
     // Window managers that give the decoration bits no weight of their own (openbox draws a
     // caption with all its buttons or none) offer neither minimise nor maximise for a toolbar:
     // it comes first, the type Qt chose stays as the fallback.
     const Atom typeProperty = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
-                              XInternAtom(display, window.windowType() == Qt::Tool ? "_NET_WM_WINDOW_TYPE_UTILITY"
-                                                                                   : "_NET_WM_WINDOW_TYPE_DIALOG",
+                              XInternAtom(display,
+                                          window.windowType() == Qt::Tool ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                                                                          : "_NET_WM_WINDOW_TYPE_DIALOG",
                                           False)};
     XChangeProperty(display, id, typeProperty, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(types.data()), static_cast<int>(types.size()));

@@ -96,8 +96,10 @@ TEST_F(DirectorDialog, HasItsControlsWhereTheyBelong)
          {Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
           Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
         EXPECT_FALSE(flags & icon) << icon;
-    EXPECT_EQ(director.minimumSize(), QSize(153, 313));
-    EXPECT_EQ(director.maximumSize(), QSize(153, 313));
+    // Fixed; wider than designed only as far as the captions need in the font in force.
+    EXPECT_EQ(director.minimumSize(), director.maximumSize());
+    EXPECT_EQ(director.height(), 313);
+    EXPECT_GE(director.width(), 153);
     EXPECT_EQ(director.font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_EQ(director.font().pixelSize(), 11);
     EXPECT_TRUE(director.font().bold());

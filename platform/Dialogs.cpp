@@ -72,6 +72,10 @@ int execAndRefocus(QDialog& dialog)
     QPointer<QWidget> opener = QApplication::activeWindow();
     if (!opener && dialog.parentWidget())
         opener = dialog.parentWidget()->window();
+    // Opened while no window had the keyboard (a failure at start): the program's main window.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!opener && window != &dialog && window->isVisible() && window->windowType() == Qt::Window)
+            opener = window;
     const int result = dialog.exec();
     if (opener && opener->isVisible() && !QCoreApplication::closingDown())
         opener->activateWindow();

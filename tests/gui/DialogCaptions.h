@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace caption_check {
@@ -45,7 +46,7 @@ inline void expectWholeCaptions(const QDialog& dialog)
         SCOPED_TRACE(caption.toStdString());
         const QSize needed = widget->sizeHint();
         EXPECT_GE(widget->width(), needed.width());
-        EXPECT_GE(widget->height(), std::min(needed.height(), widget->fontMetrics().height()));
+        EXPECT_GE(widget->height(), widget->fontMetrics().height());
         const QWidget* parent = widget->parentWidget();
         EXPECT_TRUE(parent->rect().contains(widget->geometry())) << "reaches past its parent";
         const QRect onDialog(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
@@ -54,7 +55,10 @@ inline void expectWholeCaptions(const QDialog& dialog)
             if (captionOf(*other) == caption)
                 continue; // a shadow lies under its title on purpose
             const QRect otherOnDialog(other->mapTo(&dialog, QPoint(0, 0)), other->size());
-            EXPECT_FALSE(onDialog.intersects(otherOnDialog)) << "overlaps " << captionOf(*other).toStdString();
+            // Speed buttons stacked share their one-pixel border.
+            const QRect common = onDialog.intersected(otherOnDialog);
+            EXPECT_TRUE(common.width() <= 1 || common.height() <= 1)
+                << "overlaps " << captionOf(*other).toStdString();
         }
         captioned.push_back(widget);
     }
@@ -68,10 +72,10 @@ inline void expectAllDialogsShowWholeCaptions()
     expectWholeCaptions(*forms.form3);
     expectWholeCaptions(*forms.form4);
     // The password dialog's buttons: dark writing on a light face.
-    for (const QAbstractButton* button : {static_cast<QAbstractButton*>(forms.form3->BitBtn1),
-                                          static_cast<QAbstractButton*>(forms.form3->BitBtn2)}) {
+    for (const QPushButton* button : {forms.form3->BitBtn1, forms.form3->BitBtn2}) {
         const QPalette& palette = button->palette();
-        EXPECT_GT(qGray(palette.color(QPalette::Button).rgb()) - qGray(palette.color(QPalette::ButtonText).rgb()),
+        EXPECT_GT(qGray(palette.color(QPalette::Button).rgb()) -
+                      qGray(palette.color(QPalette::ButtonText).rgb()),
                   100)
             << button->text().toStdString();
     }

@@ -357,6 +357,8 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
         {"offset origin", true, {"B", {1024, 256, 800, 600}}, {"A", {0, 0, 1024, 768}}},
         {"offset origin, no window manager", false, {"B", {1024, 256, 800, 600}}, {"A", {0, 0, 1024, 768}}},
     };
+    // The primary monitor takes the server's one output: otherwise that output keeps a monitor
+    // of its own over the whole screen, which no real pair of monitors has.
     const auto setMonitor = [](const X11Session& x, const Monitor& m, bool primary) {
         const QString spec = QStringLiteral("%1/1x%2/1+%3+%4")
                                  .arg(m.rect.width())
@@ -366,7 +368,7 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
         x.run(QStringLiteral("xrandr"),
               {QStringLiteral("--setmonitor"),
                (primary ? QStringLiteral("*") : QString()) + QString::fromLatin1(m.name), spec,
-               QStringLiteral("none")});
+               primary ? QStringLiteral("screen") : QStringLiteral("none")});
     };
     const auto coversAndCentres = [](const X11Session& x, const QString& window, const QRect& monitor) {
         QRect covered, picture;
@@ -395,14 +397,32 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
         }
 
         // The user makes the other monitor the primary one.
-        session.run(QStringLiteral("xrandr"),
-                    {QStringLiteral("--delmonitor"), QString::fromLatin1(c.primary.name)});
+        // (Taking the output, it replaces the monitor that had it.)
         session.run(QStringLiteral("xrandr"),
                     {QStringLiteral("--delmonitor"), QString::fromLatin1(c.other.name)});
         setMonitor(session, c.other, true);
         setMonitor(session, c.primary, false);
         EXPECT_TRUE(coversAndCentres(session, zt.window(), c.other.rect));
     }
+}
+
+TEST(WindowManagerX11, TheColourChooserHasAHelpButtonForTheColourTopic)
+{
+    const X11Session session(1024, 768, true);
+    Desktop zt(session, themeFolder(), {},
+               {QStringLiteral("XDG_RUNTIME_DIR=") + testing_support::makeTempDir()});
+    ASSERT_FALSE(zt.window().isEmpty());
+    const QString director = zt.enterDirectorMode();
+    ASSERT_FALSE(director.isEmpty());
+    zt.clickIn(director, {76, 124}); // "Hintergrund&farbe"
+    const QString chooser = zt.shown("Farbauswahl");
+    ASSERT_FALSE(chooser.isEmpty());
+    // "&Hilfe", the last button of the bottom row (Alt+H goes to Qt's own "&Helligkeit").
+    const QRect frame = geometryOf(session, chooser);
+    zt.clickIn(chooser, {frame.width() - 52, frame.height() - 24});
+    EXPECT_FALSE(zt.shown("Hilfe - Hintergrundfarbe").isEmpty());
+    // The chooser stays open for the choice.
+    EXPECT_FALSE(session.windowsNamed(QStringLiteral("Farbauswahl"), true).isEmpty());
 }
 
 TEST(WindowManagerX11, EveryWindowCarriesTheIconInAllItsSizes)

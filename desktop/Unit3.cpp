@@ -3,6 +3,7 @@
 #include "DialogLook.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WindowFrame.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -23,10 +24,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Passwort festlgen"));
     // A fixed dialog frame whose only border icon is the system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog);
+    platform::setFixedFrame(*this, platform::BorderIcons::SystemMenu);
     setFont(dialogFont(11));
-    setPalette(QPalette(Qt::black, QColor(192, 192, 192)));
+    setPalette(dialogPalette());
     fixAndCentre(*this, QSize(289, 129));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Passwort&eingabe:"), this);
@@ -64,6 +65,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+    fitCaptions(*this);
+    fixAndCentre(*this, size());
 }
 
 platform::AnsiText TForm3::password() const

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     app.Title = QStringLiteral("Zentaro");
     app.HelpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();
+    app.setProgramIcon(QStringLiteral("zt"));
 
     // The theme file's name keeps its bytes, whatever the locale: Qt's own list would turn
     // bytes that are no UTF-8 into replacement characters. Qt's options are gone from argv.

@@ -8,7 +8,6 @@
 #include "platform/Application.h"
 #include "platform/X11Platform.h"
 
-#include <QIcon>
 #include <QSessionManager>
 #include <cstdlib>
 #include <optional>
@@ -32,7 +31,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
     app.Title = QStringLiteral("VYX Tellavo");
     diary::useArt();
-    app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));
+    app.setProgramIcon(QStringLiteral("quorvant"));
 
     // Held until the process ends, however it ends.
     std::optional<diary::LogLock> lock;

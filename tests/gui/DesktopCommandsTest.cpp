@@ -326,7 +326,7 @@ TEST_F(DesktopCommands, HidingTheMenuBarInformsAndRestoringPassesTheGate)
 
 TEST_F(DesktopCommands, TheAboutBoxIsModalAndLooksAsDesigned)
 {
-    TForm4& about = *forms->form4;
+    TForm4& about = aboutBox();
     EXPECT_EQ(about.windowTitle(), "Über...");
     EXPECT_EQ(about.size(), QSize(313, 378));
     EXPECT_EQ(about.Label3->text(), "V1.0 b");

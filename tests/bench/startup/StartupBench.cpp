@@ -9,7 +9,9 @@
 //             of the same size at the same place
 //   ztexit    closing a window captioned "Zentaro" (start to exit), against bare_xlib_close
 //
-//   build/<dir>/bench/startup_bench [--runs N] [--bin DIR] [--only zt|quorvant|ztexit]
+//   build/<dir>/bench/startup_bench [--runs N] [--bin DIR] [--before DIR] [--only zt|quorvant|ztexit]
+//
+// --before adds the programs of an earlier build, in DIR, to the same alternation.
 //
 // The bare picture program also comes linked with Qt Network, and with Qt Network and
 // SDL2_mixer, to show what merely loading those costs. A benchmark reports; it never fails.
@@ -384,10 +386,12 @@ void report(const std::string& title, std::vector<Contender>& group, bool librar
             ms.push_back(s.ms);
         return median(ms);
     };
+    // The second contender is the floor the others are held against.
     const double floor = medianOf(group[1]);
-    if (floor > 0)
-        std::printf("  ratio %s / %s: %.2f\n", group[0].label.c_str(), group[1].label.c_str(),
-                    medianOf(group[0]) / floor);
+    for (std::size_t k = 0; k < group.size() && floor > 0; ++k)
+        if (k != 1)
+            std::printf("  ratio %s / %s: %.2f\n", group[k].label.c_str(), group[1].label.c_str(),
+                        medianOf(group[k]) / floor);
 }
 
 // Alternates the contenders, round by round, turning the order around every other round so
@@ -441,12 +445,15 @@ int main(int argc, char** argv)
     int runs = 15;
     fs::path bin = ZT_BIN_DIR;
     std::string only;
+    fs::path before;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string option = argv[k];
         if (option == "--runs")
             runs = std::max(1, std::atoi(argv[k + 1]));
         else if (option == "--bin")
             bin = fs::absolute(argv[k + 1]);
+        else if (option == "--before")
+            before = fs::absolute(argv[k + 1]);
         else if (option == "--only")
             only = argv[k + 1];
         else
@@ -477,6 +484,15 @@ int main(int argc, char** argv)
     std::printf("programs from %s\nload before: %s\n", bin.c_str(), loadAverage().c_str());
 
     const std::string bare = (here / "bare_picture").string();
+    // The same program from the earlier build, when one is given, as the last contender.
+    auto addBefore = [&](std::vector<Contender>& group) {
+        if (before.empty())
+            return;
+        Contender earlier = group[0];
+        earlier.label += " before";
+        earlier.argv[0] = (before / fs::path(earlier.argv[0]).filename()).string();
+        group.push_back(earlier);
+    };
     if (only.empty() || only == "zt") {
         std::vector<Probe> probes;
         for (const auto& [dx, dy] : {std::pair{0, 0}, {-40, -40}, {40, -40}, {-40, 40}, {40, 40}})
@@ -495,6 +511,7 @@ int main(int argc, char** argv)
             {"bare Qt + Network", withArgs(bare + "_network"), work.string(), {}, 0},
             {"bare Qt + Network + SDL2_mixer", withArgs(bare + "_network_mixer"), work.string(), {}, 0},
         };
+        addBefore(group);
         alternate(group, runs, [&](Contender& c) { return runToFirstFrame(display, c, probes); });
         report("zt: theme with a 600x400 wallpaper, to the wallpaper's first pixels", group, true);
     }
@@ -510,6 +527,7 @@ int main(int argc, char** argv)
              {},
              0},
         };
+        addBefore(group);
         alternate(group, runs, [&](Contender& c) { return runToFirstFrame(display, c, probes); });
         report("quorvant: to the diary picture's first pixels", group, true);
     }
@@ -518,6 +536,7 @@ int main(int argc, char** argv)
             {"ztexit", {(bin / "ztexit").string()}, work.string(), {}, 0},
             {"bare Xlib client", {(here / "bare_xlib_close").string()}, work.string(), {}, 0},
         };
+        addBefore(group);
         alternate(group, runs, [&](Contender& c) { return runToExit(display, c); });
         report("ztexit: closing a window captioned \"Zentaro\", start to exit", group, false);
     }

@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     diary::useArt();
     app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));
 
-    // The windows are made in this order; only the diary window is shown.
+    // The windows are made in this order; only the diary window is shown. The about box is made
+    // when it is first shown (Unit2).
     Form1 = new TForm1;
-    InfoBox = new TInfoBox;
     Form3 = new TForm3;
 
     Form1->show();

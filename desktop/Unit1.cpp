@@ -550,7 +550,7 @@ void TForm1::callHelp(platform::HelpCommand command, const QString& data)
 
 void TForm1::Info1Click()
 {
-    platform::dialogs().showModal(*Form4);
+    platform::dialogs().showModal(aboutBox());
 }
 
 } // namespace desktop

@@ -47,11 +47,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    // Their icons follow at the first showing (showEvent).
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setGeometry(8, 96, 89, 25);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbruch"),
-                              this);
+    BitBtn2 = new QPushButton(QStringLiteral("Abbruch"), this);
     BitBtn2->setGeometry(192, 96, 89, 25);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
@@ -97,6 +97,18 @@ void TForm3::BitBtn2Click()
 void TForm3::paintEvent(QPaintEvent*)
 {
     background_.paint(*this);
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    // Looking the icons up in the icon theme is a good part of the whole start's work, and the
+    // dialog is made at start but seldom shown: they are taken when it is first shown.
+    if (!iconsSet_) {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        iconsSet_ = true;
+    }
+    QDialog::showEvent(event);
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event)

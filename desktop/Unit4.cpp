@@ -14,6 +14,19 @@ namespace desktop {
 
 TForm4* Form4 = nullptr;
 
+TForm4& aboutBox()
+{
+    if (!Form4)
+        Form4 = new TForm4;
+    return *Form4;
+}
+
+void destroyAboutBox()
+{
+    delete Form4;
+    Form4 = nullptr;
+}
+
 namespace {
 
 QLabel* transparentLabel(QWidget* parent, const QString& text, QColor colour, int pixels, QRect geometry)

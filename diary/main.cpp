@@ -39,9 +39,9 @@ int main(int argc, char** argv)
     if (!lock)
         return EXIT_FAILURE;
 
-    // The windows are made in this order; only the diary window is shown.
+    // The windows are made in this order; only the diary window is shown. The about box is made
+    // when it is first shown (Unit2).
     Form1 = new TForm1;
-    InfoBox = new TInfoBox;
     Form3 = new TForm3;
 
     diary::TerminationSignals termination(platform::Application::handler(Form1, &TForm1::endSession));

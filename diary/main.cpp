@@ -4,6 +4,7 @@
 #include "diary/Forms.h"
 #include "diary/TerminationSignals.h"
 #include "platform/Application.h"
+#include "platform/X11Platform.h"
 
 #include <QIcon>
 #include <QSessionManager>
@@ -24,7 +25,9 @@ void saveAtExit()
 
 int main(int argc, char** argv)
 {
+    platform::useX11();
     platform::Application app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
     app.Title = QStringLiteral("VYX Tellavo");
     diary::useArt();
     app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));

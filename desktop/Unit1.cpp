@@ -52,7 +52,7 @@ QPoint centredPosition(QSize screen, QSize picture)
 
 AnsiText firstArgument(const QStringList& arguments)
 {
-    const AnsiText line = platform::fromUnicode(arguments.join(QLatin1Char(' ')));
+    const AnsiText line = platform::ansiName(arguments.join(QLatin1Char(' ')));
     std::size_t begin = 0;
     while (begin < line.size() && static_cast<unsigned char>(line[begin]) <= 32)
         ++begin;

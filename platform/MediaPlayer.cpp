@@ -59,7 +59,7 @@ class MusicFile
 public:
     explicit MusicFile(const AnsiText& name)
     {
-        const QByteArray path = QFile::encodeName(nativePath(name));
+        const QByteArray path = QByteArray::fromStdString(systemName(nativePath(name)));
         if (path.isEmpty())
             fail(media_text::FileNotFound);
         // Non-blocking, so that a pipe that happens to bear the name cannot hang the program.

@@ -1,10 +1,11 @@
-#include "Controls.h"
+#include "diary/Controls.h"
 
-#include "DiaryLog.h"
+#include "diary/DiaryLog.h"
 #include "platform/Failure.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -28,10 +29,10 @@ const QColor kBevelShadow(128, 128, 128);
 // The memo's text sits this far from its edges, on every side.
 constexpr int kMemoMargin = 1;
 
-void drawBevel(QPainter& painter, QRect r, TPanel::Bevel bevel)
+void drawBevel(QPainter& painter, QRect r, BevelPanel::Bevel bevel)
 {
-    const QColor topLeft = bevel == TPanel::Bevel::Raised ? kBevelLight : kBevelShadow;
-    const QColor bottomRight = bevel == TPanel::Bevel::Raised ? kBevelShadow : kBevelLight;
+    const QColor topLeft = bevel == BevelPanel::Bevel::Raised ? kBevelLight : kBevelShadow;
+    const QColor bottomRight = bevel == BevelPanel::Bevel::Raised ? kBevelShadow : kBevelLight;
     painter.setPen(topLeft);
     painter.drawLine(r.topLeft(), r.topRight());
     painter.drawLine(r.topLeft(), r.bottomLeft());
@@ -60,16 +61,29 @@ QFont formFont(int pixelSize, bool bold)
     return font;
 }
 
-TPanel::TPanel(QWidget* parent, Bevel outer, Bevel inner, const QColor& colour)
+void setColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette p = widget.palette();
+    p.setColor(role, colour);
+    widget.setPalette(p);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    setColour(*label, QPalette::WindowText, colour);
+    return label;
+}
+
+BevelPanel::BevelPanel(QWidget* parent, Bevel outer, Bevel inner, const QColor& colour)
     : QFrame(parent), outer_(outer), inner_(inner)
 {
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, colour);
-    setPalette(p);
+    setColour(*this, QPalette::Window, colour);
 }
 
-void TPanel::paintEvent(QPaintEvent*)
+void BevelPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect r = rect().adjusted(0, 0, -1, -1);
@@ -77,7 +91,7 @@ void TPanel::paintEvent(QPaintEvent*)
     drawBevel(painter, r.adjusted(1, 1, -1, -1), inner_);
 }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), MaxBytes(MaxLogBytes)
+LogMemo::LogMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -90,17 +104,17 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), MaxBytes(MaxLogBytes)
     viewport()->setCursor(Qt::IBeamCursor);
 }
 
-std::string TMemo::savedText() const
+std::string LogMemo::savedText() const
 {
     return toSavedText(document()->toRawText());
 }
 
-void TMemo::setSavedText(std::string_view text)
+void LogMemo::setSavedText(std::string_view text)
 {
     setPlainText(toMemoText(text));
 }
 
-bool TMemo::accepts(const QString& inserted)
+bool LogMemo::accepts(const QString& inserted)
 {
     std::optional<Refusal> why;
     if (!isLogText(inserted)) {
@@ -108,7 +122,7 @@ bool TMemo::accepts(const QString& inserted)
     } else {
         const std::size_t now = savedSize(document()->toRawText());
         const std::size_t replaced = savedSize(textCursor().selection().toRawText());
-        if (now - replaced + savedSize(inserted) > MaxBytes)
+        if (now - replaced + savedSize(inserted) > kMaxLogBytes)
             why = Refusal::TooLarge;
     }
     if (!why)
@@ -118,19 +132,19 @@ bool TMemo::accepts(const QString& inserted)
     return false;
 }
 
-void TMemo::appendLine(const platform::AnsiText& line)
+void LogMemo::appendLine(const platform::AnsiText& line)
 {
     const std::string saved = savedText();
     const std::string appendix = lineAppendix(saved, line);
-    if (saved.size() + appendix.size() > MaxBytes)
-        throw platform::Failure(CannotInsertLine);
+    if (saved.size() + appendix.size() > kMaxLogBytes)
+        throw platform::Failure(kCannotInsertLine);
     // A cursor of its own: appending neither moves the user's cursor nor the focus.
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(toMemoText(appendix));
 }
 
-void TMemo::moveCursorToEnd()
+void LogMemo::moveCursorToEnd()
 {
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
@@ -154,7 +168,7 @@ static QString insertedByKey(const QKeyEvent& event)
     return text;
 }
 
-void TMemo::keyPressEvent(QKeyEvent* event)
+void LogMemo::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = insertedByKey(*event);
     if (!typed.isEmpty() && !isReadOnly() && !accepts(typed)) {
@@ -164,7 +178,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void TMemo::inputMethodEvent(QInputMethodEvent* event)
+void LogMemo::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty() && !accepts(event->commitString())) {
         event->accept();
@@ -173,7 +187,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-void TMemo::insertFromMimeData(const QMimeData* source)
+void LogMemo::insertFromMimeData(const QMimeData* source)
 {
     if (!source || !source->hasText())
         return;
@@ -189,12 +203,12 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
-qreal TMemo::wrapWidth() const
+qreal LogMemo::wrapWidth() const
 {
     return width() - 2 * kMemoMargin;
 }
 
-template <typename Visit> void TMemo::forEachShownLine(Visit visit) const
+template <typename Visit> void LogMemo::forEachShownLine(Visit visit) const
 {
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -217,7 +231,7 @@ template <typename Visit> void TMemo::forEachShownLine(Visit visit) const
     }
 }
 
-platform::AnsiText TMemo::shownLine(int index) const
+platform::AnsiText LogMemo::shownLine(int index) const
 {
     platform::AnsiText result;
     int at = 0;
@@ -234,7 +248,7 @@ platform::AnsiText TMemo::shownLine(int index) const
     return result;
 }
 
-int TMemo::shownLineCount() const
+int LogMemo::shownLineCount() const
 {
     int count = 0;
     forEachShownLine([&](QStringView) {

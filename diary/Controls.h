@@ -1,13 +1,16 @@
 #pragma once
 // The few controls of the diary's forms that plain Qt widgets do not give as the forms need
-// them: a panel with bevels, the log's memo with its size limit, and the fonts.
+// them: a panel with bevels, the log's memo with its size limit, the fonts, and the colours
+// and labels that every form sets up alike.
 
 #include "platform/AnsiText.h"
 
 #include <QFont>
 #include <QFrame>
+#include <QPalette>
 #include <QPlainTextEdit>
-#include <cstddef>
+
+class QLabel;
 
 namespace diary {
 
@@ -17,13 +20,19 @@ void useArt();
 // A sans font close to the one the forms were designed with, at a pixel size.
 QFont formFont(int pixelSize, bool bold = true);
 
+// Gives `widget` the colour `colour` for `role` (its background, its text...).
+void setColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour);
+
+// A label of the forms: `text` in `font` and `colour`; the caller places it.
+QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, const QFont& font);
+
 // A panel whose frame is two one-pixel bevels, each raised or lowered.
-class TPanel : public QFrame
+class BevelPanel : public QFrame
 {
     Q_OBJECT
 public:
     enum class Bevel { Lowered, Raised };
-    TPanel(QWidget* parent, Bevel outer, Bevel inner, const QColor& colour);
+    BevelPanel(QWidget* parent, Bevel outer, Bevel inner, const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -34,18 +43,16 @@ private:
 };
 
 // The memo of the log. It never takes text that would make its saved form (Windows-1252, CR LF
-// line ends) larger than MaxBytes, whether typed, pasted, dropped or appended, so what it
+// line ends) larger than kMaxLogBytes, whether typed, pasted, dropped or appended, so what it
 // saves can always be loaded again; nor a character that the saved form cannot hold, which
 // would come back as '?'. What it refuses it refuses whole, with a beep and `refused`.
-class TMemo : public QPlainTextEdit
+class LogMemo : public QPlainTextEdit
 {
     Q_OBJECT
 public:
-    explicit TMemo(QWidget* parent);
+    explicit LogMemo(QWidget* parent);
 
     enum class Refusal { TooLarge, NotInCodePage };
-
-    std::size_t MaxBytes;
 
     // The whole text in its saved form, and replacing it from that form.
     std::string savedText() const;
@@ -65,7 +72,7 @@ public:
     void moveCursorToEnd();
 
 signals:
-    void refused(diary::TMemo::Refusal why);
+    void refused(diary::LogMemo::Refusal why);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

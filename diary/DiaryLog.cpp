@@ -1,4 +1,4 @@
-#include "DiaryLog.h"
+#include "diary/DiaryLog.h"
 
 #include "platform/Failure.h"
 #include "platform/Files.h"
@@ -100,7 +100,7 @@ QString newLogStatusText(const AnsiText& password)
 
 QString logFilePath()
 {
-    const QString path = platform::nativePath(LogFileName);
+    const QString path = platform::nativePath(kLogFileName);
     const QFileInfo info(path);
     if (info.isSymLink()) {
         const QString target = info.canonicalFilePath();
@@ -117,13 +117,13 @@ bool logExists()
 
 void writeTemplate(const AnsiText& password)
 {
-    platform::replaceFileContent(logFilePath(), logTemplate(password), NewLogMode);
+    platform::replaceFileContent(logFilePath(), logTemplate(password), kNewLogMode);
 }
 
 std::string normaliseLoaded(std::string_view fileBytes)
 {
-    if (fileBytes.size() > MaxLogBytes)
-        throw platform::Failure(TooLargeText);
+    if (fileBytes.size() > kMaxLogBytes)
+        throw platform::Failure(kTooLargeText);
     const std::string_view text = fileBytes.substr(0, fileBytes.find('\0'));
     std::string result;
     result.reserve(text.size() + text.size() / 8);
@@ -138,8 +138,8 @@ std::string normaliseLoaded(std::string_view fileBytes)
         }
     }
     // Lone line ends grow by a byte each; the memo could not save what it then held.
-    if (result.size() > MaxLogBytes)
-        throw platform::Failure(TooLargeText);
+    if (result.size() > kMaxLogBytes)
+        throw platform::Failure(kTooLargeText);
     return result;
 }
 
@@ -149,7 +149,7 @@ std::string readLog()
     try {
         platform::InputFile file(logFilePath());
         // One byte beyond the limit is enough to know the file is too large.
-        bytes.resize(MaxLogBytes + 1);
+        bytes.resize(kMaxLogBytes + 1);
         std::size_t got = 0;
         while (got < bytes.size()) {
             const std::size_t n = file.read(bytes.data() + got, bytes.size() - got);
@@ -168,7 +168,7 @@ std::string readLog()
 void saveLog(std::string_view savedText)
 {
     try {
-        platform::replaceFileContent(logFilePath(), savedText, NewLogMode);
+        platform::replaceFileContent(logFilePath(), savedText, kNewLogMode);
     } catch (const platform::Failure&) {
         // As at load: the message names the file that could not be written.
         throw platform::Failure(kCannotCreate);
@@ -189,7 +189,7 @@ LogLock::LogLock()
     ::close(fd_);
     fd_ = -1;
     if (err == EWOULDBLOCK)
-        throw platform::Failure(LogInUseText);
+        throw platform::Failure(kLogInUseText);
 }
 
 LogLock::~LogLock()

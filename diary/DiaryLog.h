@@ -16,16 +16,16 @@ namespace diary {
 using platform::AnsiText;
 
 // The memo holds at most this many bytes in its saved form, so that what is saved loads again.
-constexpr std::size_t MaxLogBytes = 32758;
+constexpr std::size_t kMaxLogBytes = 32758;
 
-inline constexpr const char* LogFileName = "diary.log";
-inline constexpr const char* TooLargeText = "Text ist größer als 32 KB";
-inline constexpr const char* CannotInsertLine = "Kann Zeile nicht einfügen";
-inline constexpr const char* LogInUseText = "diary.log ist schon in einem anderen Tellavo geöffnet";
+inline constexpr const char* kLogFileName = "diary.log";
+inline constexpr const char* kTooLargeText = "Text ist größer als 32 KB";
+inline constexpr const char* kCannotInsertLine = "Kann Zeile nicht einfügen";
+inline constexpr const char* kLogInUseText = "diary.log ist schon in einem anderen Tellavo geöffnet";
 
 // Line 0 holds the password: a new log can be read by its owner only (as can the temporary
 // file while a save writes it). A save keeps the mode of a log that exists.
-constexpr unsigned NewLogMode = 0600;
+constexpr unsigned kNewLogMode = 0600;
 
 // The password a new log starts with: QUORVANT_INITIAL_PASSWORD, else OMEGA. Only its first
 // line is used, so it cannot break the template's line structure.
@@ -46,7 +46,7 @@ bool logExists();
 void writeTemplate(const AnsiText& password);
 
 // The bytes of a log file as the memo takes them: cut at the first NUL, every CR LF, lone CR
-// and lone LF turned into CR LF. Raises "Text ist größer als 32 KB" beyond MaxLogBytes.
+// and lone LF turned into CR LF. Raises "Text ist größer als 32 KB" beyond kMaxLogBytes.
 std::string normaliseLoaded(std::string_view fileBytes);
 // Reads and normalises the log. Raises "Kann Datei diary.log nicht öffnen" or the size failure.
 std::string readLog();
@@ -60,7 +60,7 @@ void saveLog(std::string_view savedText);
 class LogLock
 {
 public:
-    // Raises LogInUseText while another process holds the lock.
+    // Raises kLogInUseText while another process holds the lock.
     LogLock();
     ~LogLock();
     LogLock(const LogLock&) = delete;

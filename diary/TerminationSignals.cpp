@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "diary/TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <array>

@@ -1,7 +1,7 @@
-#include "Unit1.h"
+#include "diary/Unit1.h"
 
-#include "Unit2.h"
-#include "Unit3.h"
+#include "diary/Unit2.h"
+#include "diary/Unit3.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
+
+namespace diary {
 
 TForm1* Form1 = nullptr;
 
@@ -66,13 +68,10 @@ constexpr Zone kDateZone{16, 72, 293, 321};
 constexpr Zone kFileZone{16, 96, 57, 99};
 constexpr Zone kAddLogZone{16, 72, 103, 225};
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
+// A label of the window: bold text in `colour`, hidden until something shows it.
+QLabel* makeHiddenLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(diary::formFont(kTextPixels));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    QLabel* label = makeLabel(parent, text, colour, formFont(kTextPixels));
     label->setGeometry(geometry);
     label->hide();
     return label;
@@ -84,15 +83,29 @@ TForm1::TForm1()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    diary::useArt();
+    useArt();
+    makeWindow();
+    makePicture();
+    makePrompt();
+    makeStatusLine();
+    makeClock();
+    makeMemo();
+    makeTimer();
+    // A log that cannot be created is reported; the window is made and shown all the same.
+    platform::Application::handle([this] { FormCreate(); });
+}
+
+void TForm1::makeWindow()
+{
     setWindowTitle(kCaption);
     setFixedSize(397, 478);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kSilver);
-    setPalette(p);
+    setColour(*this, QPalette::Window, kSilver);
+}
 
-    Panel1 = new diary::TPanel(this, diary::TPanel::Bevel::Lowered, diary::TPanel::Bevel::Lowered, Qt::black);
+void TForm1::makePicture()
+{
+    Panel1 = new BevelPanel(this, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered, Qt::black);
     Panel1->setGeometry(9, 9, 379, 460);
 
     Image1 = new platform::TImage(Panel1);
@@ -103,22 +116,23 @@ TForm1::TForm1()
     Image1->OnMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
         platform::Application::handle([&] { Image1MouseDown(button, x, y); });
     };
+}
 
-    Label1 = makeLabel(Panel1, kEnterPassword, kTeal, {99, 54, 122, 13});
+void TForm1::makePrompt()
+{
+    Label1 = makeHiddenLabel(Panel1, kEnterPassword, kTeal, {99, 54, 122, 13});
 
     Edit1 = new QLineEdit(Panel1);
     Edit1->setGeometry(99, 72, 100, 16);
     Edit1->setFrame(false);
-    Edit1->setFont(diary::formFont(kTextPixels));
+    Edit1->setFont(formFont(kTextPixels));
     // The prompt shows '+' for each character typed.
     auto* plus = new platform::MaskStyle('+');
     plus->setParent(Edit1);
     Edit1->setStyle(plus);
     Edit1->setEchoMode(QLineEdit::Password);
-    p = Edit1->palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, kYellow);
-    Edit1->setPalette(p);
+    setColour(*Edit1, QPalette::Base, Qt::black);
+    setColour(*Edit1, QPalette::Text, kYellow);
     // Letters become capitals as they are typed, one character for one, so the cursor stays.
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
         QString upper = text;
@@ -132,47 +146,55 @@ TForm1::TForm1()
     });
     Edit1->installEventFilter(this);
     Edit1->hide();
+}
 
-    Label2 = makeLabel(Panel1, kStatusDesign, Qt::black, {kStatusLeft, 131, 0, 13});
+void TForm1::makeStatusLine()
+{
+    Label2 = makeHiddenLabel(Panel1, kStatusDesign, Qt::black, {kStatusLeft, 131, 0, 13});
     Label2->adjustSize();
     Label2->resize(Label2->width(), 13);
-    Label3 = makeLabel(Panel1, kClockFirst, Qt::black, {105, 430, 192, 13});
+}
 
-    Memo1 = new diary::TMemo(Panel1);
+void TForm1::makeClock()
+{
+    Label3 = makeHiddenLabel(Panel1, kClockFirst, Qt::black, {105, 430, 192, 13});
+}
+
+void TForm1::makeMemo()
+{
+    Memo1 = new LogMemo(Panel1);
     Memo1->setGeometry(90, 153, 271, 271);
-    Memo1->setFont(diary::formFont(kTextPixels));
-    p = Memo1->palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, kTeal);
-    Memo1->setPalette(p);
+    Memo1->setFont(formFont(kTextPixels));
+    setColour(*Memo1, QPalette::Base, Qt::black);
+    setColour(*Memo1, QPalette::Text, kTeal);
     Memo1->hide();
     setTabOrder(Memo1, Edit1);
-    connect(Memo1, &diary::TMemo::refused, this, [this](diary::TMemo::Refusal why) {
-        showStatus(why == diary::TMemo::Refusal::TooLarge ? kLogFull : kNotInCodePage);
+    connect(Memo1, &LogMemo::refused, this, [this](LogMemo::Refusal why) {
+        showStatus(why == LogMemo::Refusal::TooLarge ? kLogFull : kNotInCodePage);
     });
+}
 
+void TForm1::makeTimer()
+{
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-
-    // A log that cannot be created is reported; the window is made and shown all the same.
-    platform::Application::handle([this] { FormCreate(); });
 }
 
 void TForm1::FormCreate()
 {
-    if (diary::logExists())
+    if (logExists())
         return;
-    const AnsiText password = diary::initialPassword();
-    showStatus(diary::newLogStatusText(password));
-    diary::writeTemplate(password);
+    const AnsiText password = initialPassword();
+    showStatus(newLogStatusText(password));
+    writeTemplate(password);
 }
 
 void TForm1::FormShow()
 {
-    Memo1->setSavedText(diary::readLog());
+    Memo1->setSavedText(readLog());
     logLoaded_ = true;
-    const auto values = diary::takeValues(Memo1->shownLine(0), Memo1->shownLine(4), Memo1->shownLine(5));
+    const auto values = takeValues(Memo1->shownLine(0), Memo1->shownLine(4), Memo1->shownLine(5));
     LogPassword = values.LogPassword;
     LogOwnerName = values.LogOwnerName;
     LogPictureFileName = values.LogPictureFileName;
@@ -181,7 +203,7 @@ void TForm1::FormShow()
 void TForm1::FormClose()
 {
     if (logLoaded_)
-        diary::saveLog(Memo1->savedText());
+        saveLog(Memo1->savedText());
 }
 
 void TForm1::endSession()
@@ -304,10 +326,10 @@ void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
 
 void TForm1::appendEntryStamp()
 {
-    const auto formats = diary::regionalFormats();
+    const auto formats = regionalFormats();
     Memo1->appendLine({});
     Memo1->appendLine(kStampSeparator);
-    Memo1->appendLine(platform::fromUnicode(diary::stampText(formats, QDateTime::currentDateTime())));
+    Memo1->appendLine(platform::fromUnicode(stampText(formats, QDateTime::currentDateTime())));
     Memo1->appendLine(kPersonalLog + LogOwnerName);
     // The user writes below the stamp, and sees it also at the end of a long log.
     Memo1->moveCursorToEnd();
@@ -355,5 +377,7 @@ void TForm1::Edit1KeyPress(QChar key)
 
 void TForm1::Timer1Timer()
 {
-    Label3->setText(diary::clockText(diary::regionalFormats(), QDateTime::currentDateTime()));
+    Label3->setText(clockText(regionalFormats(), QDateTime::currentDateTime()));
 }
+
+} // namespace diary

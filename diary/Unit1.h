@@ -2,8 +2,8 @@
 // The diary window: a fixed control-panel picture with six click zones, the password prompt,
 // the memo that holds the whole log, the status line and the clock.
 
-#include "Controls.h"
-#include "DiaryLog.h"
+#include "diary/Controls.h"
+#include "diary/DiaryLog.h"
 #include "platform/ImageControl.h"
 
 #include <QLabel>
@@ -11,19 +11,25 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace diary {
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
     TForm1();
 
-    diary::TPanel* Panel1;
+    BevelPanel* Panel1;
     platform::TImage* Image1;
-    QLabel* Label1;   // "ENTER PASSWORD:"
-    QLineEdit* Edit1; // the password prompt
-    QLabel* Label2;   // the status line
-    QLabel* Label3;   // the clock
-    diary::TMemo* Memo1;
+    // "ENTER PASSWORD:"
+    QLabel* Label1;
+    // The password prompt.
+    QLineEdit* Edit1;
+    // The status line.
+    QLabel* Label2;
+    // The clock.
+    QLabel* Label3;
+    LogMemo* Memo1;
     QTimer* Timer1;
 
     // Taken from the log when it is loaded; empty until then.
@@ -53,6 +59,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of making the window, in the order its controls lie over one another.
+    void makeWindow();
+    void makePicture();
+    void makePrompt();
+    void makeStatusLine();
+    void makeClock();
+    void makeMemo();
+    void makeTimer();
+
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -70,3 +85,5 @@ private:
 };
 
 extern TForm1* Form1;
+
+} // namespace diary

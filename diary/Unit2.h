@@ -1,11 +1,13 @@
 #pragma once
 // The about box: program picture, name, version, credits and the readme hint.
 
-#include "Controls.h"
+#include "diary/Controls.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+
+namespace diary {
 
 class TInfoBox : public QDialog
 {
@@ -13,16 +15,26 @@ class TInfoBox : public QDialog
 public:
     TInfoBox();
 
-    diary::TPanel* Panel1;
+    BevelPanel* Panel1;
     QLabel* ProgramIcon;
     QLabel* ProductName;
     QLabel* Version;
     QLabel* Label2;
     QLabel* Image1;
     QPushButton* Button1;
+
+private:
+    // The steps of making the box, in the order its controls lie over one another.
+    void makeWindow();
+    void makePanel();
+    void makeTexts();
+    void makeIcon();
+    void makeOkButton();
 };
 
 // The start does not show the about box, so it is made when it is first shown. Null until then.
 extern TInfoBox* InfoBox;
 // InfoBox, made now if it was not made yet.
 TInfoBox& infoBox();
+
+} // namespace diary

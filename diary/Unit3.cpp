@@ -1,6 +1,10 @@
-#include "Unit3.h"
+#include "diary/Unit3.h"
+
+#include "diary/Controls.h"
 
 #include <QShowEvent>
+
+namespace diary {
 
 TForm3* Form3 = nullptr;
 
@@ -17,9 +21,7 @@ TForm3::TForm3() : QWidget(nullptr, Qt::Window)
 {
     setWindowTitle(kCaption);
     setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    setPalette(p);
+    setColour(*this, QPalette::Window, Qt::black);
     // Closing hides the window; the diary window alone keeps the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -83,3 +85,5 @@ bool TForm3::event(QEvent* event)
     }
     return result;
 }
+
+} // namespace diary

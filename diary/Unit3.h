@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+namespace diary {
+
 class TForm3 : public QWidget
 {
     Q_OBJECT
@@ -33,3 +35,5 @@ private:
 };
 
 extern TForm3* Form3;
+
+} // namespace diary

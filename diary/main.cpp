@@ -1,10 +1,8 @@
 // quorvant: the password-guarded diary "Tellavo".
 
-#include "DiaryLog.h"
-#include "TerminationSignals.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "diary/DiaryLog.h"
+#include "diary/Forms.h"
+#include "diary/TerminationSignals.h"
 #include "platform/Application.h"
 #include "platform/X11Platform.h"
 
@@ -18,8 +16,8 @@ namespace {
 // last moment to keep what was typed.
 void saveAtExit()
 {
-    if (Form1)
-        Form1->saveAtExit();
+    if (diary::Form1)
+        diary::Form1->saveAtExit();
 }
 
 } // namespace
@@ -39,24 +37,17 @@ int main(int argc, char** argv)
     if (!lock)
         return EXIT_FAILURE;
 
-    // The windows are made in this order; only the diary window is shown. The about box is made
-    // when it is first shown (Unit2).
-    Form1 = new TForm1;
-    Form3 = new TForm3;
+    diary::DiaryForms forms;
+    diary::TForm1* form1 = forms.form1.get();
 
-    diary::TerminationSignals termination(platform::Application::handler(Form1, &TForm1::endSession));
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, Form1,
-                     [](QSessionManager&) { Form1->commitData(); });
+    diary::TerminationSignals termination(platform::Application::handler(form1, &diary::TForm1::endSession));
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form1,
+                     [form1](QSessionManager&) { form1->commitData(); });
     std::atexit(saveAtExit);
 
-    Form1->show();
+    form1->show();
     const int result = app.exec();
     // Also when the loop ended without a close, as at the session manager's end.
-    Form1->saveAtExit();
-
-    delete Form3;
-    delete InfoBox;
-    delete Form1;
-    Form1 = nullptr;
+    form1->saveAtExit();
     return result;
 }

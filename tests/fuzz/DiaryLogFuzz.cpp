@@ -10,7 +10,7 @@
 
 namespace {
 
-diary::TMemo& memo()
+diary::LogMemo& memo()
 {
     // Widgets need the widget application; it lives as long as the fuzzer.
     static int argc = 1;
@@ -21,7 +21,7 @@ diary::TMemo& memo()
         return new QApplication(argc, argv);
     }();
     Q_UNUSED(app);
-    static auto* memo = new diary::TMemo(nullptr);
+    static auto* memo = new diary::LogMemo(nullptr);
     return *memo;
 }
 
@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     try {
         loaded = diary::normaliseLoaded(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const platform::Failure& failure) {
-        if (failure.message() != diary::TooLargeText || size <= diary::MaxLogBytes / 2)
+        if (failure.message() != diary::kTooLargeText || size <= diary::kMaxLogBytes / 2)
             std::abort();
         return 0;
     }
-    if (loaded.size() > diary::MaxLogBytes || loaded.find('\0') != std::string::npos)
+    if (loaded.size() > diary::kMaxLogBytes || loaded.find('\0') != std::string::npos)
         std::abort();
-    diary::TMemo& m = memo();
+    diary::LogMemo& m = memo();
     m.setSavedText(loaded);
     const std::string saved = m.savedText();
     if (diary::normaliseLoaded(saved) != saved)

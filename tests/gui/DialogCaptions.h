@@ -70,7 +70,7 @@ inline void expectAllDialogsShowWholeCaptions()
     desktop::DesktopForms forms;
     expectWholeCaptions(*forms.form2);
     expectWholeCaptions(*forms.form3);
-    expectWholeCaptions(*forms.form4);
+    expectWholeCaptions(desktop::aboutBox());
     // The password dialog's buttons: dark writing on a light face.
     for (const QPushButton* button : {forms.form3->BitBtn1, forms.form3->BitBtn2}) {
         const QPalette& palette = button->palette();

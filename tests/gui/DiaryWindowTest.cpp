@@ -3,12 +3,10 @@
 // line, the image window and the about box. Presses go to the window as the system delivers
 // them, so a label lying over the picture takes the press as it would for a user.
 
-#include "DiaryLog.h"
 #include "ScriptedDialogs.h"
 #include "TestApp.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "diary/DiaryLog.h"
+#include "diary/Forms.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,7 +22,9 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
+using testing_support::CurrentDir;
 using testing_support::makeTempDir;
 using testing_support::readFile;
 using testing_support::ScriptedDialogs;
@@ -38,9 +38,9 @@ const QString kLogFull = QStringLiteral("LOG FULL - TEXT NOT ADDED.");
 const QString kNotInCodePage = QStringLiteral("CHARACTER NOT POSSIBLE IN LOG.");
 
 // The three ways text reaches the memo: a key, an input method, the clipboard.
-struct TMemoUnderTest
+struct MemoInput
 {
-    diary::TMemo& memo;
+    diary::LogMemo& memo;
     void key(const QString& text)
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
@@ -67,33 +67,25 @@ protected:
     void SetUp() override
     {
         testing_support::testApp();
-        previous_ = QDir::currentPath();
         dir_ = makeTempDir();
-        QDir::setCurrent(dir_);
+        inDir_.emplace(dir_);
     }
 
     void TearDown() override
     {
-        Form1 = nullptr;
-        InfoBox = nullptr;
-        Form3 = nullptr;
-        form3_.reset();
-        info_.reset();
-        form_.reset();
-        QDir::setCurrent(previous_);
+        forms_.reset();
+        inDir_.reset();
     }
 
-    // Starts the program's windows in their order and shows the diary window.
+    // Starts the program's windows in their order and shows the diary window. A start after
+    // another one is a new run of the program: the windows of the last one are gone first.
     void start(const std::optional<std::string>& log)
     {
+        forms_.reset();
         if (log)
             writeFile(path("diary.log"), *log);
-        form_ = std::make_unique<TForm1>();
-        Form1 = form_.get();
-        info_ = std::make_unique<TInfoBox>();
-        InfoBox = info_.get();
-        form3_ = std::make_unique<TForm3>();
-        Form3 = form3_.get();
+        forms_ = std::make_unique<diary::DiaryForms>();
+        form_ = forms_->form1.get();
         form_->show();
         QApplication::processEvents();
     }
@@ -103,12 +95,12 @@ protected:
     // A press at picture coordinates, delivered to the window at that point.
     void press(int x, int y, Qt::MouseButton button = Qt::LeftButton)
     {
-        const QPoint at = form_->Image1->mapTo(form_.get(), QPoint(x, y));
+        const QPoint at = form_->Image1->mapTo(form_, QPoint(x, y));
         QTest::mouseClick(form_->windowHandle(), button, {}, at);
     }
     void doubleClick(int x, int y)
     {
-        const QPoint at = form_->Image1->mapTo(form_.get(), QPoint(x, y));
+        const QPoint at = form_->Image1->mapTo(form_, QPoint(x, y));
         QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {}, at);
     }
 
@@ -143,11 +135,10 @@ protected:
     }
 
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TInfoBox> info_;
-    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<diary::DiaryForms> forms_;
+    diary::TForm1* form_ = nullptr;
     QString dir_;
-    QString previous_;
+    std::optional<CurrentDir> inDir_;
 };
 
 TEST_F(DiaryWindow, FirstRunWritesTheTemplateAndSaysSo)
@@ -181,7 +172,7 @@ TEST_F(DiaryWindow, AnExistingLogIsNotRewrittenAtStartAndAnUnchangedRunSavesItsB
 
 TEST_F(DiaryWindow, AFailedLoadIsReportedAndNeverOverwritten)
 {
-    const std::string tooLarge(diary::MaxLogBytes + 1, 'x');
+    const std::string tooLarge(diary::kMaxLogBytes + 1, 'x');
     dialogs.answerMessage(platform::Button::Ok);
     start(tooLarge);
     EXPECT_EQ(dialogs.messageTexts(), std::vector<QString>{QStringLiteral("Text ist größer als 32 KB.")});
@@ -229,12 +220,12 @@ TEST_F(DiaryWindow, TheDiaryOpensAtItsEndAndTheStampPutsTheCursorBelowIt)
 TEST_F(DiaryWindow, EveryInsertionIsMeasuredInTheBytesOfTheFileAndItsCodePage)
 {
     // One byte free.
-    const std::string body(diary::MaxLogBytes - 1 - 2, 'x');
+    const std::string body(diary::kMaxLogBytes - 1 - 2, 'x');
     start("\r\n" + body);
     press(20, 60);
     typePassword(QString());
     ASSERT_TRUE(form_->Memo1->isVisible());
-    TMemoUnderTest memo{*form_->Memo1};
+    MemoInput memo{*form_->Memo1};
 
     // Characters the file cannot hold are refused whatever way they come, with a word.
     const QString notInCodePage[] = {QStringLiteral("\u0142"), QString::fromUcs4(U"\U0001F600"),
@@ -250,7 +241,7 @@ TEST_F(DiaryWindow, EveryInsertionIsMeasuredInTheBytesOfTheFileAndItsCodePage)
 
     // At the last byte: a soft hyphen goes in; then nothing more, whatever it is.
     memo.key(QStringLiteral("\u00ad"));
-    EXPECT_EQ(form_->Memo1->savedText().size(), diary::MaxLogBytes);
+    EXPECT_EQ(form_->Memo1->savedText().size(), diary::kMaxLogBytes);
     EXPECT_EQ(form_->Memo1->savedText().back(), '\xad');
     form_->Label2->hide();
     memo.key(QStringLiteral("y"));
@@ -262,9 +253,9 @@ TEST_F(DiaryWindow, EveryInsertionIsMeasuredInTheBytesOfTheFileAndItsCodePage)
         memo.paste(c);
     }
     QTest::keyClick(form_->Memo1, Qt::Key_Return);
-    EXPECT_EQ(form_->Memo1->savedText().size(), diary::MaxLogBytes);
+    EXPECT_EQ(form_->Memo1->savedText().size(), diary::kMaxLogBytes);
     form_->close();
-    EXPECT_EQ(readFile(path("diary.log")).size(), diary::MaxLogBytes);
+    EXPECT_EQ(readFile(path("diary.log")).size(), diary::kMaxLogBytes);
 }
 
 TEST_F(DiaryWindow, EveryStatusTextLiesWholeOnTheBarOrShowsItsStartAndEnd)
@@ -275,7 +266,6 @@ TEST_F(DiaryWindow, EveryStatusTextLiesWholeOnTheBarOrShowsItsStartAndEnd)
     EXPECT_EQ(status(), QStringLiteral("NEW LOGFILE GENERATED. (PASSWORD OMEGA !)"));
     EXPECT_LE(form_->Label2->geometry().right(), barEnd);
     EXPECT_GE(form_->Label2->width(), form_->Label2->sizeHint().width());
-    form_.reset();
 
     // Wide letters, yet one line of the memo, so it is the picture name whole.
     const std::string name = "A" + std::string(18, 'W') + "Z.BMP";
@@ -331,7 +321,6 @@ TEST_F(DiaryWindow, ValuesComeFromTheLinesAsTheMemoShowsThem)
     EXPECT_EQ(form_->LogPassword, "SECRET");
     EXPECT_EQ(form_->LogOwnerName, "");
     EXPECT_EQ(form_->LogPictureFileName, "");
-    form_.reset();
 
     // A name too wide for the memo wraps: line 5 is the rest of the name.
     const std::string name = "Maximiliane Wilhelmine Friederike Theodora von Hohenzollern-Sigmaringen";
@@ -402,7 +391,6 @@ TEST_F(DiaryWindow, PasswordsCompareExactlyAfterCapitals)
         press(20, 60);
         typePassword(c.typed);
         EXPECT_EQ(form_->Memo1->isVisible(), c.opens) << c.line0;
-        form_.reset();
     }
 }
 
@@ -444,13 +432,13 @@ TEST_F(DiaryWindow, AnEmptyPasswordStampsFromTheStartEvenWithTheMemoHidden)
 TEST_F(DiaryWindow, TheMemoNeverHoldsMoreThanCanBeLoadedAgain)
 {
     // Three bytes free: the stamp's empty line fits, "---" does not; the first line stays.
-    const std::string body(diary::MaxLogBytes - 3 - 2, 'x');
+    const std::string body(diary::kMaxLogBytes - 3 - 2, 'x');
     start("\r\n" + body);
     dialogs.answerMessage(platform::Button::Ok);
     press(20, 150);
     EXPECT_EQ(dialogs.messageTexts(), std::vector<QString>{QStringLiteral("Kann Zeile nicht einfügen.")});
     EXPECT_EQ(form_->Memo1->savedText(), "\r\n" + body + "\r\n");
-    EXPECT_EQ(form_->Memo1->savedText().size(), diary::MaxLogBytes - 1);
+    EXPECT_EQ(form_->Memo1->savedText().size(), diary::kMaxLogBytes - 1);
 
     // One byte left: typing takes one character, Enter (two bytes) and pasting nothing more.
     form_->Memo1->show();
@@ -459,7 +447,7 @@ TEST_F(DiaryWindow, TheMemoNeverHoldsMoreThanCanBeLoadedAgain)
     QTest::keyClick(form_->Memo1, Qt::Key_Return);
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
     form_->Memo1->paste();
-    EXPECT_EQ(form_->Memo1->savedText().size(), diary::MaxLogBytes);
+    EXPECT_EQ(form_->Memo1->savedText().size(), diary::kMaxLogBytes);
     EXPECT_TRUE(memoText().endsWith(QStringLiteral("\na")));
 
     // Typing over a selection frees its bytes first.
@@ -468,7 +456,7 @@ TEST_F(DiaryWindow, TheMemoNeverHoldsMoreThanCanBeLoadedAgain)
     QTest::keyClicks(form_->Memo1, QStringLiteral("yz"));
     EXPECT_TRUE(memoText().endsWith(QStringLiteral("\ny")));
     form_->close();
-    EXPECT_EQ(readFile(path("diary.log")).size(), diary::MaxLogBytes);
+    EXPECT_EQ(readFile(path("diary.log")).size(), diary::kMaxLogBytes);
 }
 
 TEST_F(DiaryWindow, DateSwitchesTheClockAndTheFirstTextIsTheScanMessage)
@@ -499,8 +487,8 @@ TEST_F(DiaryWindow, DateSwitchesTheClockAndTheFirstTextIsTheScanMessage)
 TEST_F(DiaryWindow, StatusTextsOfTheZones)
 {
     start(kOpenLog);
-    dialogs.answerModal([](QDialog& box) {
-        EXPECT_EQ(Form1->Label2->text(), QStringLiteral("SEE README.TXT FOR DETAILS."));
+    dialogs.answerModal([this](QDialog& box) {
+        EXPECT_EQ(form_->Label2->text(), QStringLiteral("SEE README.TXT FOR DETAILS."));
         return box.result();
     });
     press(20, 400);
@@ -596,7 +584,7 @@ TEST_F(DiaryWindow, APressOnAShownLabelIsNoPressOnThePicture)
     const QString shown = status();
     for (QLabel* label : {form_->Label1, form_->Label2, form_->Label3}) {
         ASSERT_TRUE(label->isVisible());
-        const QPoint at = label->mapTo(form_.get(), QPoint(3, 3));
+        const QPoint at = label->mapTo(form_, QPoint(3, 3));
         QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, at);
         EXPECT_EQ(status(), shown) << label->text().toStdString();
         EXPECT_TRUE(form_->Label3->isVisible());
@@ -609,25 +597,25 @@ TEST_F(DiaryWindow, ViewShowsThePictureInAWindowSizedToIt)
     writeBitmap(QStringLiteral("Pic.BMP"), {200, 100});
     press(20, 330);
     EXPECT_EQ(status(), QStringLiteral("DISPLAYING IMAGE..."));
-    ASSERT_TRUE(Form3->isVisible());
-    EXPECT_EQ(Form3->windowTitle(), QStringLiteral("-IMAGE DISPLAY-"));
-    EXPECT_EQ(Form3->Image1->size(), QSize(200, 100));
-    EXPECT_EQ(Form3->Image1->pos(), QPoint(0, 0));
+    ASSERT_TRUE(forms_->form3->isVisible());
+    EXPECT_EQ(forms_->form3->windowTitle(), QStringLiteral("-IMAGE DISPLAY-"));
+    EXPECT_EQ(forms_->form3->Image1->size(), QSize(200, 100));
+    EXPECT_EQ(forms_->form3->Image1->pos(), QPoint(0, 0));
     // The offscreen platform draws no frame: the whole 30 pixels are margin here. The X11 test
     // checks the outer size with a real frame.
-    EXPECT_EQ(Form3->frameGeometry().size(), QSize(230, 130));
+    EXPECT_EQ(forms_->form3->frameGeometry().size(), QSize(230, 130));
 
     // Shown already: a new picture, but the window keeps its size.
     writeBitmap(QStringLiteral("Pic.BMP"), {50, 40});
     press(20, 330);
-    EXPECT_EQ(Form3->Image1->size(), QSize(50, 40));
-    EXPECT_EQ(Form3->frameGeometry().size(), QSize(230, 130));
+    EXPECT_EQ(forms_->form3->Image1->size(), QSize(50, 40));
+    EXPECT_EQ(forms_->form3->frameGeometry().size(), QSize(230, 130));
 
     // Closed and shown again: sized to the picture it now holds.
-    Form3->close();
+    forms_->form3->close();
     press(20, 330);
-    EXPECT_TRUE(Form3->isVisible());
-    EXPECT_EQ(Form3->frameGeometry().size(), QSize(80, 70));
+    EXPECT_TRUE(forms_->form3->isVisible());
+    EXPECT_EQ(forms_->form3->frameGeometry().size(), QSize(80, 70));
     EXPECT_TRUE(form_->isVisible());
 }
 
@@ -652,9 +640,8 @@ TEST_F(DiaryWindow, PictureFailuresLeaveTheImageWindowAsItWas)
         press(20, 330);
         EXPECT_EQ(dialogs.messageTexts(), std::vector<QString>{c.message}) << c.name;
         EXPECT_EQ(status(), QStringLiteral("DISPLAYING IMAGE..."));
-        EXPECT_FALSE(Form3->isVisible());
-        EXPECT_TRUE(Form3->Image1->picture().isEmpty());
-        form_.reset();
+        EXPECT_FALSE(forms_->form3->isVisible());
+        EXPECT_TRUE(forms_->form3->Image1->picture().isEmpty());
     }
 }
 
@@ -662,7 +649,7 @@ TEST_F(DiaryWindow, TheAboutBoxIsModalAndClosesWithOk)
 {
     start(kOpenLog);
     dialogs.answerModal([](QDialog& box) {
-        auto& about = static_cast<TInfoBox&>(box);
+        auto& about = static_cast<diary::TInfoBox&>(box);
         EXPECT_EQ(about.windowTitle(), QStringLiteral("About this program..."));
         EXPECT_EQ(about.size(), QSize(529, 289));
         EXPECT_EQ(about.ProductName->text(), QStringLiteral("ORV Tellavo"));
@@ -677,7 +664,7 @@ TEST_F(DiaryWindow, TheAboutBoxIsModalAndClosesWithOk)
     });
     press(20, 400);
     EXPECT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_EQ(InfoBox->result(), QDialog::Accepted);
+    EXPECT_EQ(diary::InfoBox->result(), QDialog::Accepted);
 }
 
 TEST_F(DiaryWindow, ThePictureHasTheFixedColoursInItsZonesAndBars)

@@ -1,7 +1,7 @@
 // The diary log without a window: template, load normalisation and limits, saved form,
 // append rule, the three values, the file on disk and the date and time texts.
 
-#include "DiaryLog.h"
+#include "diary/DiaryLog.h"
 #include "TestApp.h"
 #include "platform/Failure.h"
 
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 using namespace diary;
+using testing_support::CurrentDir;
 using testing_support::failureOf;
 using testing_support::makeTempDir;
 using testing_support::readFile;
@@ -22,17 +23,10 @@ namespace {
 class InFreshFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        previous_ = QDir::currentPath();
-        dir_ = makeTempDir();
-        QDir::setCurrent(dir_);
-    }
-    void TearDown() override { QDir::setCurrent(previous_); }
     QString path(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
 
-    QString dir_;
-    QString previous_;
+    QString dir_ = makeTempDir();
+    CurrentDir inDir_{dir_};
 };
 
 } // namespace
@@ -95,14 +89,14 @@ TEST(DiaryLoad, LineEndsBecomeCrLfAndNulCutsTheText)
 
 TEST(DiaryLoad, RefusesMoreThan32758Bytes)
 {
-    const std::string limit(MaxLogBytes, 'x');
+    const std::string limit(kMaxLogBytes, 'x');
     EXPECT_EQ(normaliseLoaded(limit), limit);
-    EXPECT_EQ(failureOf([&] { normaliseLoaded(limit + "x"); }), TooLargeText);
+    EXPECT_EQ(failureOf([&] { normaliseLoaded(limit + "x"); }), kTooLargeText);
     // A NUL early on does not make a large file loadable: the file's size counts.
-    EXPECT_EQ(failureOf([&] { normaliseLoaded(std::string(1, '\0') + limit); }), TooLargeText);
+    EXPECT_EQ(failureOf([&] { normaliseLoaded(std::string(1, '\0') + limit); }), kTooLargeText);
     // Lone LFs growing into CR LF past the limit: what the memo would save could not load.
-    EXPECT_EQ(failureOf([&] { normaliseLoaded(std::string(MaxLogBytes - 1, 'x') + "\n"); }), TooLargeText);
-    EXPECT_EQ(normaliseLoaded(std::string(MaxLogBytes - 2, 'x') + "\n").size(), MaxLogBytes);
+    EXPECT_EQ(failureOf([&] { normaliseLoaded(std::string(kMaxLogBytes - 1, 'x') + "\n"); }), kTooLargeText);
+    EXPECT_EQ(normaliseLoaded(std::string(kMaxLogBytes - 2, 'x') + "\n").size(), kMaxLogBytes);
 }
 
 TEST(DiarySave, MemoTextGoesBackUnchanged)
@@ -174,8 +168,8 @@ TEST_F(DiaryFile, EitherSpellingReachesOneFile)
 TEST_F(DiaryFile, LoadAndSaveFailuresNameTheFile)
 {
     EXPECT_EQ(failureOf([] { readLog(); }), "Kann Datei diary.log nicht öffnen");
-    writeFile(path("diary.log"), std::string(MaxLogBytes + 1, 'x'));
-    EXPECT_EQ(failureOf([] { readLog(); }), TooLargeText);
+    writeFile(path("diary.log"), std::string(kMaxLogBytes + 1, 'x'));
+    EXPECT_EQ(failureOf([] { readLog(); }), kTooLargeText);
 
     // A folder of that name is no log: the template cannot be written and nothing saves.
     QFile::remove(path("diary.log"));
@@ -211,7 +205,7 @@ TEST_F(DiaryFile, OneDiaryAtATimeWorksOnALog)
 {
     {
         LogLock first;
-        EXPECT_EQ(failureOf([] { LogLock second; }), LogInUseText);
+        EXPECT_EQ(failureOf([] { LogLock second; }), kLogInUseText);
     }
     LogLock again;
     EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});

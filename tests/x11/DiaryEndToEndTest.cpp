@@ -3,9 +3,9 @@
 // not type: the text goes where the diary puts the cursor.
 
 #include "DiaryDriver.h"
-#include "DiaryLog.h"
 #include "TestApp.h"
 #include "X11Session.h"
+#include "diary/DiaryLog.h"
 
 #include <QDate>
 #include <QDir>
@@ -107,8 +107,8 @@ TEST_F(DiaryEndToEnd, InALongLogTheEntryIsWrittenAfterTheStampInView)
 TEST_F(DiaryEndToEnd, AtTheLimitNoCharacterGoesInWhateverItIs)
 {
     std::string full = longLog(0);
-    full += std::string(diary::MaxLogBytes - full.size(), 'x');
-    ASSERT_EQ(full.size(), diary::MaxLogBytes);
+    full += std::string(diary::kMaxLogBytes - full.size(), 'x');
+    ASSERT_EQ(full.size(), diary::kMaxLogBytes);
     writeFile(path("diary.log"), full);
     diary().addKeysFor(QStringLiteral("\u00ad") + QString::fromUcs4(U"\U0001F600"));
     auto process = diary().start();
@@ -143,7 +143,7 @@ TEST_F(DiaryEndToEnd, CharactersTheLogCannotHoldAreRefusedAndTheStampIsWhole)
 
 TEST_F(DiaryEndToEnd, AfterAFailedLoadTheDiaryDoesNotOpenForWriting)
 {
-    const std::string tooLarge(diary::MaxLogBytes + 1, 'x');
+    const std::string tooLarge(diary::kMaxLogBytes + 1, 'x');
     writeFile(path("diary.log"), tooLarge);
     Process process(QStringLiteral(ZT_BIN_DIR "/quorvant"), {},
                     x_.env() << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C"), dir_);

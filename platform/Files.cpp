@@ -91,6 +91,20 @@ void raiseIoError(int err)
     throw Failure(ioErrorText(err));
 }
 
+const AnsiText& wholeFileName(const AnsiText& name)
+{
+    if (name.size() > MaxFileNameLength)
+        raiseIoError(ENAMETOOLONG);
+    return name;
+}
+
+AnsiText fileNameFromUnicode(const QString& name)
+{
+    if (!isRepresentable(name))
+        raiseIoError(EINVAL);
+    return wholeFileName(fromUnicode(name));
+}
+
 QString nativePath(std::string_view ansiName)
 {
     QString path = toUnicode(ansiName);

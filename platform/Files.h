@@ -16,6 +16,17 @@ namespace platform {
 // The text raiseIoError would raise for `err`.
 std::string ioErrorText(int err);
 
+// The longest file name the programs hold: the 255 bytes of a counted string. A longer name is
+// refused, never cut: the cut name would be another file.
+constexpr std::size_t MaxFileNameLength = MaxAnsiLength;
+
+// `name` itself; raises "Ungültiger Dateiname" when it is longer than MaxFileNameLength.
+const AnsiText& wholeFileName(const AnsiText& name);
+// A file name given in Unicode (by a file dialog, on the command line) as the programs hold it.
+// Raises "Ungültiger Dateiname" when a character of it has no byte in the code page or it is
+// too long: turned into '?' or cut, it would name another file.
+AnsiText fileNameFromUnicode(const QString& name);
+
 // The path to hand to the system for a file name as a program holds it: '\' becomes '/', and
 // each part of the path that does not exist under its exact name is matched without regard to
 // letter case among the entries of its folder.

@@ -65,7 +65,12 @@ protected:
         chooser.setFileName(platform::fromUnicode(dir + "/"));
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr); // and the test hangs: nothing else opens modally here
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog";
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
             seen.entries = dialog->nameFilters();
             for (const auto& [entry, names] : wanted) {
                 // Chosen with the keyboard, as a user does.

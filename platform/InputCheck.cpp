@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kUnrepresentable = "Das Zeichen \"%1\" ist im Zeichensatz nicht enthalten.";
+constexpr const char* kUnrepresentableHidden = "Das Zeichen ist im Zeichensatz nicht enthalten.";
 
 // The first character of `text` without a byte in the code page, or an empty text.
 QString firstUnrepresentable(const QString& text)
@@ -31,7 +32,8 @@ QString firstUnrepresentable(const QString& text)
 
 QString unrepresentableMessage(const QString& character)
 {
-    return QString::fromUtf8(kUnrepresentable).arg(character);
+    return character.isEmpty() ? QString::fromUtf8(kUnrepresentableHidden)
+                               : QString::fromUtf8(kUnrepresentable).arg(character);
 }
 
 QValidator::State CodePageValidator::validate(QString& input, int&) const
@@ -50,19 +52,21 @@ void acceptCodePageOnly(QLineEdit& edit)
     // The warning waits until the key or paste has been handled, and one at a time: a
     // modal box inside the edit's own key handling would re-enter it.
     auto pending = std::make_shared<bool>(false);
-    QObject::connect(
-        validator, &CodePageValidator::refused, &edit, [&edit, pending](const QString& character) {
-            QApplication::beep();
-            if (*pending)
-                return;
-            *pending = true;
-            QTimer::singleShot(0, &edit, [pending, character, target = QPointer<QLineEdit>(&edit)] {
-                messageDlg(unrepresentableMessage(character), DialogType::Warning, {Button::Ok});
-                *pending = false;
-                if (target)
-                    target->setFocus();
-            });
-        });
+    QObject::connect(validator, &CodePageValidator::refused, &edit,
+                     [&edit, pending](const QString& character) {
+                         QApplication::beep();
+                         if (*pending)
+                             return;
+                         *pending = true;
+                         // What is typed into a line that hides it is not shown in the warning either.
+                         const QString shown = edit.echoMode() == QLineEdit::Normal ? character : QString();
+                         QTimer::singleShot(0, &edit, [pending, shown, target = QPointer<QLineEdit>(&edit)] {
+                             messageDlg(unrepresentableMessage(shown), DialogType::Warning, {Button::Ok});
+                             *pending = false;
+                             if (target)
+                                 target->setFocus();
+                         });
+                     });
 }
 
 } // namespace platform

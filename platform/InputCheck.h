@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace platform {
 
-// The message shown for a refused character.
+// The message shown for a refused character; it names the character unless that is empty.
 QString unrepresentableMessage(const QString& character);
 
 // Accepts only texts that survive the code page; for a refused text calls `refused` with the
@@ -28,7 +28,8 @@ signals:
 };
 
 // Makes `edit` refuse what the code page cannot hold: the keystroke or paste is dropped, the
-// bell rings and a warning names the character (shown once the key has been handled).
+// bell rings and a warning (shown once the key has been handled) names the character, unless
+// the line hides what is typed.
 void acceptCodePageOnly(QLineEdit& edit);
 
 } // namespace platform

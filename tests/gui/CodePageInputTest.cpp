@@ -47,6 +47,9 @@ QString refusal(const char* character)
            QStringLiteral("\" ist im Zeichensatz nicht enthalten.");
 }
 
+// The warning of a line that hides what is typed: it does not show the character either.
+const QString hiddenRefusal = QStringLiteral("Das Zeichen ist im Zeichensatz nicht enthalten.");
+
 class CodePageInput : public ::testing::Test
 {
 protected:
@@ -91,9 +94,9 @@ TEST_F(CodePageInput, PasswordsOutsideTheCodePageAreRefusedAsTypedAndNeverMatch)
         {"??????", "??????", {}, {{"??????", true}, {"ЖЖЖЖЖЖ", false}, {"пароль", false}}},
         // ...but a word the code page cannot hold never becomes one: the field takes nothing of
         // it, says so once, and the theme stays without a password.
-        {"пароль", "", {refusal("п")}, {}},
-        {"ab😀c", "abc", {refusal("😀")}, {{"abc", true}, {"ab😀c", false}, {"ab?c", false}}},
-        {"€uro中", "\x80uro", {refusal("中")}, {{"€uro", true}, {"€uro中", false}}},
+        {"пароль", "", {hiddenRefusal}, {}},
+        {"ab😀c", "abc", {hiddenRefusal}, {{"abc", true}, {"ab😀c", false}, {"ab?c", false}}},
+        {"€uro中", "\x80uro", {hiddenRefusal}, {{"€uro", true}, {"€uro中", false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

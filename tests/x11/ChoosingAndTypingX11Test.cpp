@@ -1,5 +1,6 @@
-// Programs chosen as a person chooses them: typed into the real "Verknüpfung auswählen" and
-// "Ausführen..." dialogs of the real zt, saved, clicked, and seen running.
+// Programs and texts as a person gives them: program names typed into the real "Verknüpfung
+// auswählen" and "Ausführen..." dialogs of the real zt, saved, clicked, and seen running;
+// characters typed on a Cyrillic layout into the password dialog, the theme name and the gate.
 
 #include "TestApp.h"
 #include "X11Session.h"
@@ -25,7 +26,7 @@ QStringList lines(const QString& path)
     return result;
 }
 
-class ProgramChooser : public ::testing::Test
+class RealZt : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -83,6 +84,28 @@ protected:
         key("Return");
         ASSERT_TRUE(gone(caption)) << typed.toStdString();
     }
+    // F3 until the desktop takes keys; gives back the director dialog's window.
+    QString enterDirectorMode() const
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            key("F3");
+            const QString director = x.waitForWindow("Regie Dialog", 1000);
+            if (!director.isEmpty())
+                return director;
+        }
+        return {};
+    }
+    // A warning box comes, is answered with Return and goes, and the window it came from
+    // has the keyboard again, as a person sees before typing on.
+    bool warned(const QString& from) const
+    {
+        if (!shown("Warnung"))
+            return false;
+        key("Return");
+        return gone("Warnung") && waitUntil([&] {
+                   return x.windowsNamed(from).contains(x.xdotool({"getactivewindow"}).out.trimmed());
+               });
+    }
     QStringList ran() const
     {
         return QString::fromStdString(QFile::exists(dir + "/ran.txt") ? readFile(dir + "/ran.txt") : "")
@@ -104,15 +127,10 @@ protected:
     std::unique_ptr<Process> zt;
 };
 
-TEST_F(ProgramChooser, TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
+TEST_F(RealZt, TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
 {
-    bool entered = false;
-    for (int attempt = 0; attempt < 20 && !entered; ++attempt) {
-        key("F3");
-        entered = !x.waitForWindow("Regie Dialog", 1000).isEmpty();
-    }
-    ASSERT_TRUE(entered);
-    const QString director = x.waitForWindow("Regie Dialog");
+    const QString director = enterDirectorMode();
+    ASSERT_FALSE(director.isEmpty());
 
     // "WALL" names no file: the chooser adds its ".BMP".
     clickIn(director, {76, 100}); // "Hintergrund&bild"
@@ -156,7 +174,7 @@ TEST_F(ProgramChooser, TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnACl
     EXPECT_TRUE(zt->running());
 }
 
-TEST_F(ProgramChooser, TheRunCommandStartsAScriptWithoutExtension)
+TEST_F(RealZt, TheRunCommandStartsAScriptWithoutExtension)
 {
     bool asked = false;
     for (int attempt = 0; attempt < 20 && !asked; ++attempt) {
@@ -177,6 +195,46 @@ TEST_F(ProgramChooser, TheRunCommandStartsAScriptWithoutExtension)
         },
         8000))
         << ran().join(',').toStdString();
+}
+
+TEST_F(RealZt, CharactersOutsideTheCodePageAreRefusedAsTyped)
+{
+    const QString director = enterDirectorMode();
+    ASSERT_FALSE(director.isEmpty());
+
+    clickIn(director, {76, 156}); // "&Passwortschutz"
+    ASSERT_TRUE(shown("Passwort festlgen"));
+    type("пароль");
+    ASSERT_TRUE(warned("Passwort festlgen"));
+    type("abc"); // the focus is back in the field, which took nothing of the word
+    key("Tab");
+    type("abc");
+    key("Return");
+    ASSERT_TRUE(gone("Passwort festlgen"));
+
+    clickIn(director, {76, 202}); // the theme name
+    key("ctrl+a");
+    type("Лето");
+    ASSERT_TRUE(warned("Regie Dialog"));
+    key("ctrl+a");
+    type("Sommer");
+
+    clickIn(director, {76, 264}); // "&Speichern..."
+    chooseInDialog("Desktop Thema speichern", "CP");
+    ASSERT_TRUE(waitUntil([&] { return lines(dir + "/CP.DSK").size() == 25; }));
+    EXPECT_EQ(lines(dir + "/CP.DSK").value(0), "Sommer");
+    EXPECT_EQ(lines(dir + "/CP.DSK").value(3), "abc");
+
+    // The gate's entry line refuses the same way; the password typed after it opens the gate.
+    clickIn(director, {76, 236}); // "&Abfahren..."
+    ASSERT_TRUE(gone("Regie Dialog"));
+    key("F3");
+    ASSERT_TRUE(shown("Passwort abfrage:"));
+    type("аbc"); // a Cyrillic а
+    ASSERT_TRUE(warned("Passwort abfrage:"));
+    type("abc");
+    key("Return");
+    EXPECT_TRUE(shown("Regie Dialog"));
 }
 
 } // namespace

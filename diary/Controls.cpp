@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <optional>
 
 // The artwork is compiled into this library; a static library has to ask for it by name.
 static void initDiaryArt()
@@ -99,11 +100,22 @@ void TMemo::setSavedText(std::string_view text)
     setPlainText(toMemoText(text));
 }
 
-bool TMemo::canTake(const QString& inserted) const
+bool TMemo::accepts(const QString& inserted)
 {
-    const std::size_t now = savedSize(document()->toRawText());
-    const std::size_t replaced = savedSize(textCursor().selection().toRawText());
-    return now - replaced + savedSize(inserted) <= MaxBytes;
+    std::optional<Refusal> why;
+    if (!isLogText(inserted)) {
+        why = Refusal::NotInCodePage;
+    } else {
+        const std::size_t now = savedSize(document()->toRawText());
+        const std::size_t replaced = savedSize(textCursor().selection().toRawText());
+        if (now - replaced + savedSize(inserted) > MaxBytes)
+            why = Refusal::TooLarge;
+    }
+    if (!why)
+        return true;
+    QApplication::beep();
+    emit refused(*why);
+    return false;
 }
 
 void TMemo::appendLine(const platform::AnsiText& line)
@@ -118,15 +130,34 @@ void TMemo::appendLine(const platform::AnsiText& line)
     end.insertText(toMemoText(appendix));
 }
 
+void TMemo::moveCursorToEnd()
+{
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+}
+
+// What a key may insert, measured generously: Qt's text control takes far more than printable
+// characters (an emoji's surrogate pair, a soft hyphen and other format characters, private
+// use), so everything but control characters and Ctrl shortcuts counts.
+static QString insertedByKey(const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        return QStringLiteral("\n");
+    const QString text = event.text();
+    if (text.isEmpty() || text.at(0).category() == QChar::Other_Control)
+        return {};
+    const auto modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool shortcut =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (shortcut && text.at(0).category() != QChar::Other_Format)
+        return {};
+    return text;
+}
+
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
-    QString typed;
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        typed = QStringLiteral("\n");
-    else if (!event->text().isEmpty() && event->text().at(0).isPrint())
-        typed = event->text();
-    if (!typed.isEmpty() && !isReadOnly() && !canTake(typed)) {
-        QApplication::beep();
+    const QString typed = insertedByKey(*event);
+    if (!typed.isEmpty() && !isReadOnly() && !accepts(typed)) {
         event->accept();
         return;
     }
@@ -135,8 +166,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty() && !canTake(event->commitString())) {
-        QApplication::beep();
+    if (!event->commitString().isEmpty() && !accepts(event->commitString())) {
         event->accept();
         return;
     }
@@ -152,10 +182,8 @@ void TMemo::insertFromMimeData(const QMimeData* source)
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);
-    if (!canTake(text)) {
-        QApplication::beep();
+    if (!accepts(text))
         return;
-    }
     QMimeData plain;
     plain.setText(text);
     QPlainTextEdit::insertFromMimeData(&plain);

@@ -35,12 +35,15 @@ private:
 
 // The memo of the log. It never takes text that would make its saved form (Windows-1252, CR LF
 // line ends) larger than MaxBytes, whether typed, pasted, dropped or appended, so what it
-// saves can always be loaded again.
+// saves can always be loaded again; nor a character that the saved form cannot hold, which
+// would come back as '?'. What it refuses it refuses whole, with a beep and `refused`.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent);
+
+    enum class Refusal { TooLarge, NotInCodePage };
 
     std::size_t MaxBytes;
 
@@ -58,6 +61,11 @@ public:
     int shownLineCount() const;
     // The width in which the memo wraps its lines.
     qreal wrapWidth() const;
+    // Puts the cursor after the last character and scrolls it into view.
+    void moveCursorToEnd();
+
+signals:
+    void refused(diary::TMemo::Refusal why);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,7 +73,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    bool canTake(const QString& inserted) const;
+    // True when `inserted` may replace the selection; otherwise beeps and says why.
+    bool accepts(const QString& inserted);
     template <typename Visit> void forEachShownLine(Visit visit) const;
 };
 

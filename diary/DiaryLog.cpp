@@ -3,9 +3,14 @@
 #include "platform/Failure.h"
 #include "platform/Files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace diary {
 namespace {
@@ -112,7 +117,7 @@ bool logExists()
 
 void writeTemplate(const AnsiText& password)
 {
-    platform::replaceFileContent(logFilePath(), logTemplate(password));
+    platform::replaceFileContent(logFilePath(), logTemplate(password), NewLogMode);
 }
 
 std::string normaliseLoaded(std::string_view fileBytes)
@@ -163,11 +168,42 @@ std::string readLog()
 void saveLog(std::string_view savedText)
 {
     try {
-        platform::replaceFileContent(logFilePath(), savedText);
+        platform::replaceFileContent(logFilePath(), savedText, NewLogMode);
     } catch (const platform::Failure&) {
         // As at load: the message names the file that could not be written.
         throw platform::Failure(kCannotCreate);
     }
+}
+
+LogLock::LogLock()
+{
+    const QString folder = QFileInfo(logFilePath()).absolutePath();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that cannot be opened or locked (a file system without locks) is no sign of
+    // another diary; the log is used as it always was.
+    if (fd_ < 0)
+        return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        return;
+    const int err = errno;
+    ::close(fd_);
+    fd_ = -1;
+    if (err == EWOULDBLOCK)
+        throw platform::Failure(LogInUseText);
+}
+
+LogLock::~LogLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool isLogText(QStringView memoText)
+{
+    for (const QChar c : memoText)
+        if (!isLineBreak(c) && !platform::isRepresentable(QString(c)))
+            return false;
+    return true;
 }
 
 QString toMemoText(std::string_view savedText)
@@ -261,7 +297,13 @@ QString timeText(const RegionalFormats& formats, const QDateTime& when)
 
 QString stampText(const RegionalFormats& formats, const QDateTime& when)
 {
-    return dateText(formats, when) + QLatin1Char(' ') + timeText(formats, when);
+    QString date = dateText(formats, when);
+    if (!platform::isRepresentable(date))
+        date = QLocale::c().toString(when.date(), QStringLiteral("yyyy-MM-dd"));
+    QString time = timeText(formats, when);
+    if (!platform::isRepresentable(time))
+        time = QLocale::c().toString(when.time(), QStringLiteral("HH:mm:ss"));
+    return date + QLatin1Char(' ') + time;
 }
 
 QString clockText(const RegionalFormats& formats, const QDateTime& when)

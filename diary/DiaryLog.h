@@ -21,6 +21,11 @@ constexpr std::size_t MaxLogBytes = 32758;
 inline constexpr const char* LogFileName = "diary.log";
 inline constexpr const char* TooLargeText = "Text ist größer als 32 KB";
 inline constexpr const char* CannotInsertLine = "Kann Zeile nicht einfügen";
+inline constexpr const char* LogInUseText = "diary.log ist schon in einem anderen Tellavo geöffnet";
+
+// Line 0 holds the password: a new log can be read by its owner only (as can the temporary
+// file while a save writes it). A save keeps the mode of a log that exists.
+constexpr unsigned NewLogMode = 0600;
 
 // The password a new log starts with: QUORVANT_INITIAL_PASSWORD, else OMEGA. Only its first
 // line is used, so it cannot break the template's line structure.
@@ -48,6 +53,26 @@ std::string readLog();
 // Replaces the log's content with `savedText` without ever leaving a partly written file.
 // Raises "Kann Datei diary.log nicht erstellen".
 void saveLog(std::string_view savedText);
+
+// While one diary works on a log, another one in the same folder would erase the first one's
+// entries at its close, so the second start is refused. The lock is the kernel's on the log's
+// folder: it ends with the process however that ends and leaves no file behind.
+class LogLock
+{
+public:
+    // Raises LogInUseText while another process holds the lock.
+    LogLock();
+    ~LogLock();
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// True when every character of `memoText` survives the saved form: it is a line break or has
+// a byte of its own in Windows-1252.
+bool isLogText(QStringView memoText);
 
 // Between the saved form (Windows-1252, lines separated by CR LF) and the memo's text
 // (Unicode, lines separated by '\n').
@@ -80,7 +105,9 @@ struct RegionalFormats
 RegionalFormats regionalFormats(const QLocale& locale = QLocale::system());
 QString dateText(const RegionalFormats& formats, const QDateTime& when);
 QString timeText(const RegionalFormats& formats, const QDateTime& when);
-// "date time" for the entry stamp, "date  time" for the clock.
+// "date time" for the entry stamp, "date  time" for the clock. The stamp goes into the log, so
+// a date or time that the log's code page cannot hold (Japanese time marks, digits of other
+// scripts) is written as 2024-05-17 or 19:23:37 instead.
 QString stampText(const RegionalFormats& formats, const QDateTime& when);
 QString clockText(const RegionalFormats& formats, const QDateTime& when);
 

@@ -9,9 +9,12 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <algorithm>
+#include <cstdio>
 
 TForm1* Form1 = nullptr;
 
@@ -30,6 +33,9 @@ const QString kDisplayingImage = QStringLiteral("DISPLAYING IMAGE...");
 const QString kImageFile = QStringLiteral("IMAGE FILE ");
 const QString kNotFound = QStringLiteral(" NOT FOUND.");
 const QString kTextDeleted = QStringLiteral("SELECTED TEXT IS DELETED.");
+const QString kLogNotLoaded = QStringLiteral("DIARY.LOG NOT LOADED - NO ACCESS!");
+const QString kLogFull = QStringLiteral("LOG FULL - TEXT NOT ADDED.");
+const QString kNotInCodePage = QStringLiteral("CHARACTER NOT POSSIBLE IN LOG.");
 constexpr const char* kStampSeparator = "---";
 constexpr const char* kPersonalLog = "Personal Log: ";
 
@@ -39,6 +45,13 @@ const QColor kYellow(255, 255, 0);
 
 // Bold 8-point text of the window, in pixels.
 constexpr int kTextPixels = 11;
+
+// The status line lies on the upper gold bar, which ends at panel X 347; the last pixels stay
+// free so that a letter drawn a little wider at another scale still lies on the bar.
+constexpr int kStatusLeft = 105;
+constexpr int kStatusRoom = 347 - kStatusLeft + 1 - 3;
+// A long text first gets smaller letters, down to this size, before its middle is left out.
+constexpr int kSmallestStatusPixels = 9;
 
 // A click zone: inclusive bounds in picture coordinates.
 struct Zone
@@ -120,7 +133,7 @@ TForm1::TForm1()
     Edit1->installEventFilter(this);
     Edit1->hide();
 
-    Label2 = makeLabel(Panel1, kStatusDesign, Qt::black, {105, 131, 0, 13});
+    Label2 = makeLabel(Panel1, kStatusDesign, Qt::black, {kStatusLeft, 131, 0, 13});
     Label2->adjustSize();
     Label2->resize(Label2->width(), 13);
     Label3 = makeLabel(Panel1, kClockFirst, Qt::black, {105, 430, 192, 13});
@@ -134,6 +147,9 @@ TForm1::TForm1()
     Memo1->setPalette(p);
     Memo1->hide();
     setTabOrder(Memo1, Edit1);
+    connect(Memo1, &diary::TMemo::refused, this, [this](diary::TMemo::Refusal why) {
+        showStatus(why == diary::TMemo::Refusal::TooLarge ? kLogFull : kNotInCodePage);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -168,6 +184,28 @@ void TForm1::FormClose()
         diary::saveLog(Memo1->savedText());
 }
 
+void TForm1::endSession()
+{
+    if (close())
+        QCoreApplication::quit();
+}
+
+void TForm1::commitData()
+{
+    platform::Application::handle([this] { FormClose(); });
+}
+
+void TForm1::saveAtExit() noexcept
+{
+    if (closed_)
+        return;
+    try {
+        FormClose();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "quorvant: %s.\n", failure.what());
+    }
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -176,6 +214,8 @@ void TForm1::showEvent(QShowEvent* event)
         return;
     centreOnScreen();
     platform::Application::handle([this] { FormShow(); });
+    if (!logLoaded_)
+        showStatus(kLogNotLoaded);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -184,6 +224,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->ignore();
     platform::Application::handle([&] {
         FormClose();
+        closed_ = true;
         event->accept();
     });
 }
@@ -199,14 +240,25 @@ void TForm1::centreOnScreen()
 
 void TForm1::showStatus(const QString& text)
 {
-    Label2->setText(text);
-    Label2->resize(Label2->sizeHint().width(), 13);
+    // The first password is shown only here, so no text may run off the bar unseen.
+    QFont font = Label2->font();
+    for (int pixels = kTextPixels; pixels >= kSmallestStatusPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= kStatusRoom)
+            break;
+    }
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, kStatusRoom);
+    Label2->setFont(font);
+    Label2->setText(shown);
+    Label2->setToolTip(shown == text ? QString() : text);
+    Label2->resize(std::min(Label2->sizeHint().width(), kStatusRoom), 13);
     Label2->show();
 }
 
 bool TForm1::passwordGiven() const
 {
-    return platform::fromUnicode(Edit1->text()) == LogPassword;
+    // Without a loaded log there is nothing to open: an empty memo would be thrown away.
+    return logLoaded_ && platform::fromUnicode(Edit1->text()) == LogPassword;
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
@@ -242,8 +294,12 @@ void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
         Edit1->show();
         Edit1->setFocus();
     }
-    if (kAddLogZone.contains(x, y) && passwordGiven())
-        appendEntryStamp();
+    if (kAddLogZone.contains(x, y)) {
+        if (passwordGiven())
+            appendEntryStamp();
+        else if (!logLoaded_)
+            showStatus(kLogNotLoaded);
+    }
 }
 
 void TForm1::appendEntryStamp()
@@ -253,6 +309,17 @@ void TForm1::appendEntryStamp()
     Memo1->appendLine(kStampSeparator);
     Memo1->appendLine(platform::fromUnicode(diary::stampText(formats, QDateTime::currentDateTime())));
     Memo1->appendLine(kPersonalLog + LogOwnerName);
+    // The user writes below the stamp, and sees it also at the end of a long log.
+    Memo1->moveCursorToEnd();
+}
+
+void TForm1::openMemo()
+{
+    const bool wasHidden = Memo1->isHidden();
+    Memo1->show();
+    // A diary is written at its end: that is where the cursor and the view are when it opens.
+    if (wasHidden)
+        Memo1->moveCursorToEnd();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -269,8 +336,13 @@ void TForm1::Edit1KeyPress(QChar key)
 {
     if (key != QChar(13))
         return;
-    if (passwordGiven()) {
-        Memo1->show();
+    if (!logLoaded_) {
+        Label1->hide();
+        Edit1->hide();
+        showStatus(kLogNotLoaded);
+        Memo1->hide();
+    } else if (passwordGiven()) {
+        openMemo();
         Label1->hide();
         Edit1->hide();
     } else {

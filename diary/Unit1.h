@@ -37,6 +37,16 @@ public:
 
     void Image1MouseDown(Qt::MouseButton button, std::int16_t x, std::int16_t y);
 
+    // The session ends (SIGTERM, SIGHUP): the window closes as at a close request, which saves
+    // the log, and the program ends; a failed save keeps it open, as a close does.
+    void endSession();
+    // Saves the log as a close does, without closing: for the session manager, which may end
+    // the program without a close.
+    void commitData();
+    // The program ends without a close (the display went away): saves the log if it was
+    // loaded and no close saved it yet. There is no window left to tell of a failure.
+    void saveAtExit() noexcept;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -52,9 +62,11 @@ private:
     void showStatus(const QString& text);
     bool passwordGiven() const;
     void appendEntryStamp();
+    void openMemo();
     void centreOnScreen();
 
     bool logLoaded_ = false;
+    bool closed_ = false;
 };
 
 extern TForm1* Form1;

@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QLockFile>
+#include <optional>
 
 namespace {
 
@@ -64,20 +65,26 @@ int main(int argc, char** argv)
     const Request request = readCommandLine(app);
 
     // Deciding between "hand over" and "become the viewer" happens under a lock, so two
-    // viewers started at once for the same file cannot both become it.
+    // viewers started at once for the same file cannot both become it. Without a folder of the
+    // user's own for the socket, this viewer serves only its own command line.
     const QString serverName = platform::helpServerName(request.helpFile);
-    QLockFile lock(serverName + QStringLiteral(".lock"));
-    lock.tryLock(5000);
-    if (platform::sendHelpCommand(serverName, request.command, request.data))
-        return 0;
+    std::optional<QLockFile> lock;
+    if (!serverName.isEmpty()) {
+        lock.emplace(serverName + QStringLiteral(".lock"));
+        lock->tryLock(5000);
+        if (platform::sendHelpCommand(serverName, request.command, request.data))
+            return 0;
+    }
 
     help::HelpWindow window(request.helpFile);
     help::HelpServer server([&](platform::HelpCommand command, const QString& data) {
         if (!window.execute(command, data))
             QCoreApplication::quit();
     });
-    server.listen(serverName);
-    lock.unlock();
+    if (lock) {
+        server.listen(serverName);
+        lock->unlock();
+    }
 
     if (!window.execute(request.command, request.data))
         return 0;

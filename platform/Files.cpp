@@ -203,7 +203,7 @@ std::string readWholeFile(const QString& path)
     return content;
 }
 
-void replaceFileContent(const QString& path, std::string_view bytes)
+void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode)
 {
     if (path.isEmpty())
         raiseIoError(ENOENT);
@@ -231,7 +231,7 @@ void replaceFileContent(const QString& path, std::string_view bytes)
         raiseIoError(err);
     };
     ::fchmod(
-        fd, existed ? (old.st_mode & 07777) : 0666 & ~[] {
+        fd, existed ? (old.st_mode & 07777) : newFileMode & ~[] {
             const mode_t mask = ::umask(0);
             ::umask(mask);
             return mask;

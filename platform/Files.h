@@ -58,7 +58,8 @@ std::string readWholeFile(const QString& path);
 
 // Replaces the file's content with `bytes` without ever leaving a partly written file: the
 // bytes go to a temporary file beside it, which is then renamed into place. On failure the
-// old file is untouched and the I/O failure is raised.
-void replaceFileContent(const QString& path, std::string_view bytes);
+// old file is untouched and the I/O failure is raised. A file that exists keeps its mode; a new
+// one gets `newFileMode` less the umask.
+void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode = 0666);
 
 } // namespace platform

@@ -1,17 +1,20 @@
 #include "HelpEngine.h"
+#include "LocalSocket.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -20,6 +23,11 @@ using namespace std::chrono_literals;
 
 const QString ViewerProgram = QStringLiteral("hlpview");
 const QString DataFolder = QStringLiteral("/../share/zentaro");
+const QString OwnFolderPrefix = QStringLiteral("/zt-runtime-");
+const QString SocketPrefix = QStringLiteral("/zt-hlpview-");
+constexpr qsizetype SocketDigestLength = 24;
+// The reply of a viewer that took a command; it never needs more room than this.
+constexpr qsizetype MaxReply = 16;
 
 // A viewer started a moment ago may not listen yet. A second command that follows at once (the
 // director dialog's help asks for the contents and then jumps to its topic) waits this long for
@@ -62,6 +70,24 @@ bool waitUntilReached(const QString& serverName, HelpCommand command, const QStr
     return false;
 }
 
+// Only this user may enter, list or change it, and it cannot be swapped for another folder:
+// lstat looks at the entry itself, not at what a link points to.
+bool isPrivateFolder(const QString& folder)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & 0777) == 0700;
+}
+
+bool holdsSockets(const QString& folder)
+{
+    return folder.startsWith(QLatin1Char('/')) &&
+           fitsLocalSocketAddress(folder + SocketPrefix + QString(SocketDigestLength, QLatin1Char('0'))) &&
+           isPrivateFolder(folder);
+}
+
 } // namespace
 
 QStringList helpFileFolders()
@@ -83,17 +109,29 @@ QString findHelpFile(const QString& helpFile, const QStringList& folders)
     return QFileInfo(QDir::current(), helpFile).absoluteFilePath();
 }
 
+QString helpSocketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (holdsSockets(runtime))
+        return runtime;
+    // Made for this user alone; if another user made it first, or made it something else, the
+    // check below refuses it.
+    const QString own = QDir::tempPath() + OwnFolderPrefix + QString::number(::geteuid());
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return holdsSockets(own) ? own : QString();
+}
+
 QString helpServerName(const QString& helpFilePath)
 {
+    const QString folder = helpSocketFolder();
+    if (folder.isEmpty())
+        return {};
     const QFileInfo info(helpFilePath);
     const QString canonical =
         info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
     const QByteArray digest =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/zt-hlpview-") + QString::fromLatin1(digest.left(24));
+    return folder + SocketPrefix + QString::fromLatin1(digest.left(SocketDigestLength));
 }
 
 QByteArray encodeHelpCommand(HelpCommand command, const QString& data)
@@ -131,19 +169,14 @@ bool decodeHelpCommand(const QByteArray& line, HelpCommand& command, QString& da
 bool sendHelpCommand(const QString& serverName, HelpCommand command, const QString& data,
                      std::chrono::milliseconds timeout)
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(static_cast<int>(timeout.count())))
+    if (serverName.isEmpty())
         return false;
-    socket.write(encodeHelpCommand(command, data));
+    const Deadline deadline = std::chrono::steady_clock::now() + timeout;
+    const FileDescriptor socket = connectLocal(serverName, timeout);
     // The viewer answers once it has the whole line, so a viewer that is just shutting down
     // does not count as reached.
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(static_cast<int>(timeout.count())))
-            return false;
-    if (!socket.canReadLine() && !socket.waitForReadyRead(static_cast<int>(timeout.count())))
-        return false;
-    return socket.readLine().trimmed() == "ok";
+    return socket && sendAll(socket.get(), encodeHelpCommand(command, data), deadline) &&
+           receiveLine(socket.get(), MaxReply, deadline) == "ok";
 }
 
 QStringList viewerArguments(const QString& helpFilePath, HelpCommand command, const QString& data)
@@ -171,17 +204,22 @@ QStringList viewerArguments(const QString& helpFilePath, HelpCommand command, co
 bool winHelp(const QString& helpFile, HelpCommand command, const QString& data)
 {
     const QString path = findHelpFile(helpFile);
+    // Without a socket folder there is nobody to hand the command to: every request gets a
+    // viewer of its own.
     const QString serverName = helpServerName(path);
-    if (sendHelpCommand(serverName, command, data, 300ms))
-        return true;
-    if (recentlyStarted(serverName) && waitUntilReached(serverName, command, data))
-        return true;
+    if (!serverName.isEmpty()) {
+        if (sendHelpCommand(serverName, command, data, 300ms))
+            return true;
+        if (recentlyStarted(serverName) && waitUntilReached(serverName, command, data))
+            return true;
+    }
     const QString program = viewerExecutable();
     if (program.isEmpty())
         return false;
     if (!QProcess::startDetached(program, viewerArguments(path, command, data)))
         return false;
-    startedViewers()[serverName].start();
+    if (!serverName.isEmpty())
+        startedViewers()[serverName].start();
     return true;
 }
 

@@ -24,11 +24,19 @@ QStringList helpFileFolders();
 // (which the viewer then reports as missing).
 QString findHelpFile(const QString& helpFile, const QStringList& folders = helpFileFolders());
 
-// The local socket on which the viewer of the help file at `helpFilePath` listens. It lies in
-// the user's private run-time folder, so another user can neither reach nor occupy it.
+// The folder for the viewers' sockets: one that is this user's own and that nobody else may
+// enter (a real folder, not a link, owned by this user, mode 0700). That is XDG_RUNTIME_DIR
+// when it is such a folder, else a folder of our own in the temporary folder, made if need be.
+// Empty when neither is: the viewers then run without sockets.
+QString helpSocketFolder();
+
+// The local socket on which the viewer of the help file at `helpFilePath` listens, in
+// helpSocketFolder(), so another user can neither reach nor occupy it. Empty when there is
+// no such folder.
 QString helpServerName(const QString& helpFilePath);
 
-// Hands one command to the viewer listening on `serverName`; true when it took it.
+// Hands one command to the viewer listening on `serverName`; true when it took it. A listener
+// of another user never gets it.
 bool sendHelpCommand(const QString& serverName, HelpCommand command, const QString& data,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(500));
 

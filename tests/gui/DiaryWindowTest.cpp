@@ -14,8 +14,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -30,6 +33,31 @@ using testing_support::writeFile;
 namespace {
 
 const std::string kTemplate = diary::logTemplate("OMEGA");
+const QString kNotLoaded = QStringLiteral("DIARY.LOG NOT LOADED - NO ACCESS!");
+const QString kLogFull = QStringLiteral("LOG FULL - TEXT NOT ADDED.");
+const QString kNotInCodePage = QStringLiteral("CHARACTER NOT POSSIBLE IN LOG.");
+
+// The three ways text reaches the memo: a key, an input method, the clipboard.
+struct TMemoUnderTest
+{
+    diary::TMemo& memo;
+    void key(const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(&memo, &press);
+    }
+    void commit(const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&memo, &event);
+    }
+    void paste(const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        memo.paste();
+    }
+};
 // A log whose empty password opens it and lets ADD LOG stamp from the start.
 const std::string kOpenLog = "\r\nc1\r\nc2\r\nc3\r\nJo Owner\r\npic.bmp\r\n---\r\n";
 
@@ -158,8 +186,127 @@ TEST_F(DiaryWindow, AFailedLoadIsReportedAndNeverOverwritten)
     start(tooLarge);
     EXPECT_EQ(dialogs.messageTexts(), std::vector<QString>{QStringLiteral("Text ist größer als 32 KB.")});
     EXPECT_TRUE(form_->LogPassword.empty());
+    EXPECT_EQ(status(), kNotLoaded);
+
+    // The empty prompt equals the empty password, yet nothing opens and nothing is stamped:
+    // an entry written now could never be saved.
+    press(20, 60);
+    typePassword(QString());
+    EXPECT_FALSE(form_->Memo1->isVisible());
+    EXPECT_EQ(status(), kNotLoaded);
+    press(20, 150);
+    EXPECT_EQ(stamps(), 0);
+    EXPECT_EQ(status(), kNotLoaded);
     EXPECT_TRUE(form_->close());
     EXPECT_EQ(readFile(path("diary.log")), tooLarge);
+}
+
+TEST_F(DiaryWindow, TheDiaryOpensAtItsEndAndTheStampPutsTheCursorBelowIt)
+{
+    std::string log = "PW\r\nc1\r\nc2\r\nc3\r\nJo\r\npic.bmp\r\n";
+    for (int i = 1; i <= 200; ++i)
+        log += "line " + std::to_string(i) + "\r\n";
+    start(log);
+    press(20, 60);
+    typePassword(QStringLiteral("pw"));
+    ASSERT_TRUE(form_->Memo1->isVisible());
+    EXPECT_EQ(form_->focusWidget(), form_->Memo1);
+    EXPECT_TRUE(form_->Memo1->textCursor().atEnd());
+    EXPECT_GT(form_->Memo1->verticalScrollBar()->value(), 0) << "the view stays at the top";
+
+    // The user moves up, then stamps: the typing goes below the stamp, in view.
+    form_->Memo1->moveCursor(QTextCursor::Start);
+    press(20, 150);
+    EXPECT_EQ(form_->focusWidget(), form_->Memo1);
+    type(form_->Memo1, QStringLiteral("Went hiking"));
+    EXPECT_TRUE(memoText().contains(QStringLiteral("line 200\n\n---\n")));
+    EXPECT_TRUE(memoText().endsWith(QStringLiteral("\nPersonal Log: Jo\nWent hiking")));
+    EXPECT_TRUE(memoText().startsWith(QStringLiteral("PW\n")));
+    const QRect cursor = form_->Memo1->cursorRect();
+    EXPECT_TRUE(form_->Memo1->viewport()->rect().contains(cursor)) << "the entry is out of sight";
+}
+
+TEST_F(DiaryWindow, EveryInsertionIsMeasuredInTheBytesOfTheFileAndItsCodePage)
+{
+    // One byte free.
+    const std::string body(diary::MaxLogBytes - 1 - 2, 'x');
+    start("\r\n" + body);
+    press(20, 60);
+    typePassword(QString());
+    ASSERT_TRUE(form_->Memo1->isVisible());
+    TMemoUnderTest memo{*form_->Memo1};
+
+    // Characters the file cannot hold are refused whatever way they come, with a word.
+    const QString notInCodePage[] = {QStringLiteral("\u0142"), QString::fromUcs4(U"\U0001F600"),
+                                     QStringLiteral("\u65e5")};
+    for (const QString& c : notInCodePage) {
+        form_->Label2->hide();
+        memo.key(c);
+        memo.commit(c);
+        memo.paste(QStringLiteral("ok") + c);
+        EXPECT_EQ(status(), kNotInCodePage) << c.toStdString();
+    }
+    EXPECT_EQ(form_->Memo1->savedText(), "\r\n" + body);
+
+    // At the last byte: a soft hyphen goes in; then nothing more, whatever it is.
+    memo.key(QStringLiteral("\u00ad"));
+    EXPECT_EQ(form_->Memo1->savedText().size(), diary::MaxLogBytes);
+    EXPECT_EQ(form_->Memo1->savedText().back(), '\xad');
+    form_->Label2->hide();
+    memo.key(QStringLiteral("y"));
+    EXPECT_EQ(status(), kLogFull);
+    for (const QString& c : {QStringLiteral("y"), QStringLiteral("\u00ad"), QStringLiteral("\u200d"),
+                             QStringLiteral("\ue000"), QStringLiteral("\n")}) {
+        memo.key(c);
+        memo.commit(c);
+        memo.paste(c);
+    }
+    QTest::keyClick(form_->Memo1, Qt::Key_Return);
+    EXPECT_EQ(form_->Memo1->savedText().size(), diary::MaxLogBytes);
+    form_->close();
+    EXPECT_EQ(readFile(path("diary.log")).size(), diary::MaxLogBytes);
+}
+
+TEST_F(DiaryWindow, EveryStatusTextLiesWholeOnTheBarOrShowsItsStartAndEnd)
+{
+    // The gold bar ends at panel X 347.
+    const int barEnd = 347;
+    start(std::nullopt);
+    EXPECT_EQ(status(), QStringLiteral("NEW LOGFILE GENERATED. (PASSWORD OMEGA !)"));
+    EXPECT_LE(form_->Label2->geometry().right(), barEnd);
+    EXPECT_GE(form_->Label2->width(), form_->Label2->sizeHint().width());
+    form_.reset();
+
+    // Wide letters, yet one line of the memo, so it is the picture name whole.
+    const std::string name = "A" + std::string(18, 'W') + "Z.BMP";
+    start("\r\nc1\r\nc2\r\nc3\r\nJo\r\n" + name + "\r\n");
+    ASSERT_EQ(form_->LogPictureFileName, name);
+    press(20, 330);
+    const QString shown = status();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("IMAGE FILE AWW"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("WZ.BMP NOT FOUND."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_EQ(form_->Label2->toolTip(),
+              QStringLiteral("IMAGE FILE %1 NOT FOUND.").arg(QString::fromStdString(name)));
+    EXPECT_LE(form_->Label2->geometry().right(), barEnd);
+
+    for (const QString& text :
+         {QStringLiteral("INVALID PASSWORD - NO ACCESS!"), QStringLiteral("SEE README.TXT FOR DETAILS."),
+          QStringLiteral("DISPLAYING IMAGE..."), QStringLiteral("SELECTED TEXT IS DELETED."), kNotLoaded,
+          kLogFull, kNotInCodePage}) {
+        QFontMetrics metrics(diary::formFont(9));
+        EXPECT_LE(105 + metrics.horizontalAdvance(text), barEnd) << text.toStdString();
+    }
+}
+
+TEST_F(DiaryWindow, TheSessionManagersRequestSavesWithoutClosing)
+{
+    start(kOpenLog);
+    form_->Memo1->moveCursor(QTextCursor::End);
+    type(form_->Memo1, QStringLiteral("typed"));
+    form_->commitData();
+    EXPECT_EQ(readFile(path("diary.log")), kOpenLog + "typed");
+    EXPECT_TRUE(form_->isVisible());
 }
 
 TEST_F(DiaryWindow, AFailedSaveKeepsTheWindowOpenUntilTheNextClose)

@@ -9,20 +9,20 @@
 #include "desktop/Unit3.h"
 #include "platform/Failure.h"
 #include "platform/HelpEngine.h"
+#include "platform/LocalSocket.h"
 #include "platform/MediaPlayer.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <atomic>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace director_test {
@@ -381,29 +381,27 @@ TEST_F(DirectorDialog, TheMusicChooserPlaysTheChoiceAndItsCancelStopsTheMusic)
 TEST_F(DirectorDialog, HelpOpensTheContentsThenTheDirectorTopic)
 {
     testing_support::testApp().HelpFile = QStringLiteral("ZT.HLP");
+    qputenv("XDG_RUNTIME_DIR", testing_support::makeTempDir().toLocal8Bit());
     const QString server = platform::helpServerName(platform::findHelpFile(QStringLiteral("ZT.HLP")));
-    QLocalServer::removeServer(server);
+    const platform::FileDescriptor listener = platform::listenLocal(server);
+    ASSERT_TRUE(listener);
     std::vector<std::pair<platform::HelpCommand, QString>> received;
-    std::atomic<bool> listening = false;
     // The viewer's side, answering as a running viewer does.
     std::thread viewer([&] {
-        QLocalServer listener;
-        listening = listener.listen(server);
-        for (int i = 0; i < 2 && listener.waitForNewConnection(10000); ++i) {
-            QLocalSocket* socket = listener.nextPendingConnection();
-            while (!socket->canReadLine() && socket->waitForReadyRead(5000)) {
-            }
+        for (int i = 0; i < 2; ++i) {
+            pollfd incoming{listener.get(), POLLIN, 0};
+            if (::poll(&incoming, 1, 10000) != 1)
+                return;
+            const platform::FileDescriptor socket(::accept4(listener.get(), nullptr, nullptr, SOCK_NONBLOCK));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             platform::HelpCommand command{};
             QString data;
-            if (platform::decodeHelpCommand(socket->readLine(), command, data))
+            if (const auto line = platform::receiveLine(socket.get(), 1024, deadline);
+                line && platform::decodeHelpCommand(*line, command, data))
                 received.emplace_back(command, data);
-            socket->write("ok\n");
-            socket->waitForBytesWritten(5000);
-            socket->disconnectFromServer();
-            delete socket;
+            platform::sendAll(socket.get(), "ok\n", deadline);
         }
     });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return listening.load(); }, 5000));
     director.BitBtn2Click();
     viewer.join();
     ASSERT_EQ(received.size(), 2u);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace diary;
 using testing_support::failureOf;
@@ -185,6 +186,44 @@ TEST_F(DiaryFile, LoadAndSaveFailuresNameTheFile)
     EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
+TEST_F(DiaryFile, ANewLogIsTheOwnersAloneAndASaveKeepsTheModeItHas)
+{
+    const mode_t previous = ::umask(0);
+    auto modeOf = [&] {
+        struct stat info
+        {
+        };
+        ::stat(QFile::encodeName(path("diary.log")).constData(), &info);
+        return info.st_mode & 0777;
+    };
+    writeTemplate("OMEGA");
+    EXPECT_EQ(modeOf(), 0600u);
+    QFile::remove(path("diary.log"));
+    saveLog("x");
+    EXPECT_EQ(modeOf(), 0600u);
+    ::chmod(QFile::encodeName(path("diary.log")).constData(), 0640);
+    saveLog("y");
+    EXPECT_EQ(modeOf(), 0640u);
+    ::umask(previous);
+}
+
+TEST_F(DiaryFile, OneDiaryAtATimeWorksOnALog)
+{
+    {
+        LogLock first;
+        EXPECT_EQ(failureOf([] { LogLock second; }), LogInUseText);
+    }
+    LogLock again;
+    EXPECT_EQ(QDir(dir_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+TEST(DiaryText, OnlyWhatTheCodePageHoldsIsLogText)
+{
+    EXPECT_TRUE(isLogText(u"Caf\u00e9 \u201cquoted\u201d \u20ac 5\n\u2029\u00ad\t"));
+    for (const char16_t* text : {u"\u0142\u00f3d\u017a", u"\U0001F600", u"\u65e5", u"\u200d"})
+        EXPECT_FALSE(isLogText(QStringView(text))) << QString::fromUtf16(text).toStdString();
+}
+
 TEST_F(DiaryFile, SaveReplacesTheFileALinkPointsTo)
 {
     QDir(dir_).mkdir(QStringLiteral("store"));
@@ -206,6 +245,9 @@ TEST(DiaryDates, RegionalFormatsAndTheTwoJoins)
         {QLocale::c(), "3/7/24 2:05:09 PM"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "3/7/24 2:05:09 PM"},
         {QLocale(QLocale::German, QLocale::Germany), "07.03.24 14:05:09"},
+        // Time marks and digits the log's code page cannot hold give way to plain numbers.
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2024/03/07 14:05:09"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "2024-03-07 14:05:09"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stampText(regionalFormats(c.locale), when), QString::fromUtf8(c.stamp)) << c.stamp;

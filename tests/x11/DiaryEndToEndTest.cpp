@@ -1,6 +1,8 @@
 // quorvant as a user meets it: a real X server with a window manager, real clicks and keys,
-// the real clipboard, and diary.log in a fresh folder.
+// the real clipboard, and diary.log in a fresh folder. Nothing is typed that a person would
+// not type: the text goes where the diary puts the cursor.
 
+#include "DiaryDriver.h"
 #include "DiaryLog.h"
 #include "TestApp.h"
 #include "X11Session.h"
@@ -11,158 +13,212 @@
 #include <QImage>
 #include <QLocale>
 #include <QRegularExpression>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
 
-// The close button's request as the window manager delivers it to the window (WM_DELETE_WINDOW),
-// sent directly so that it arrives also when no window manager happens to manage the window.
-void askToClose(const QString& display, const QString& window);
-
 namespace {
 
-const QString kProgram = QStringLiteral(ZT_BIN_DIR "/quorvant");
-// Picture coordinates plus the panel's place in the window and the picture's in the panel.
-constexpr int kPictureOffset = 9 + 2;
+const QColor kGold(231, 189, 0);
 
 class DiaryEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override { dir_ = makeTempDir(); }
-
-    std::unique_ptr<Process> startDiary()
+    void SetUp() override
     {
-        QStringList env = x_.env();
-        env << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C");
-        auto process = std::make_unique<Process>(kProgram, QStringList{}, env, dir_);
-        window_ = x_.waitForWindow(QStringLiteral("Tellavo"));
-        EXPECT_FALSE(window_.isEmpty());
-        x_.xdotool({"windowactivate", "--sync", window_});
-        std::this_thread::sleep_for(300ms);
-        return process;
-    }
-
-    QPoint clientOrigin(const QString& window) const
-    {
-        const QString out = x_.run(QStringLiteral("xwininfo"), {"-id", window}).out;
-        const auto m =
-            QRegularExpression(
-                QStringLiteral("Absolute upper-left X: +(-?\\d+)\\s+Absolute upper-left Y: +(-?\\d+)"))
-                .match(out);
-        return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint();
-    }
-
-    void clickPicture(int x, int y)
-    {
-        const QPoint at = clientOrigin(window_) + QPoint(kPictureOffset + x, kPictureOffset + y);
-        x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-        x_.xdotool({"click", "1"});
-        std::this_thread::sleep_for(300ms);
-    }
-
-    void openLog(const QString& typed)
-    {
-        x_.xdotool({"windowactivate", "--sync", window_});
-        clickPicture(20, 60); // FILE
-        // Type once the prompt is there, one key at a time, as a person types.
-        EXPECT_TRUE(waitUntil([&] { return inkIn(QRect(97, 52, 122, 13), QColor(0, 128, 128)) > 20; }, 10000))
-            << "no prompt";
-        for (QChar c : typed) {
-            x_.xdotool({"type", QString(c)});
-            std::this_thread::sleep_for(100ms);
-        }
-        x_.xdotool({"key", "Return"});
-        // The memo's teal letters show once the password was taken.
-        const bool opened = waitUntil([&] { return memoInk() > 100; }, 10000);
-        EXPECT_TRUE(opened) << "the log did not open";
-        if (!opened && qEnvironmentVariableIsSet("DIARY_SHOT"))
-            x_.screenshot().save(QStringLiteral("/tmp/diary_fail.png"));
-    }
-
-    // Pixels of `colour` in a rectangle of the picture.
-    int inkIn(QRect area, const QColor& colour)
-    {
-        const QImage shot = x_.screenshot();
-        const QPoint origin = clientOrigin(window_) + QPoint(kPictureOffset, kPictureOffset);
-        int ink = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (QColor(shot.pixel(origin + QPoint(x, y))) == colour)
-                    ++ink;
-        return ink;
-    }
-    int memoInk() { return inkIn(QRect(88, 151, 212, 100), QColor(0, 128, 128)); }
-
-    // Dark pixels on the upper gold bar: the status line's letters.
-    int statusInk()
-    {
-        const QImage shot = x_.screenshot();
-        if (qEnvironmentVariableIsSet("DIARY_SHOT"))
-            shot.save(QStringLiteral("/tmp/diary_shot_%1.png").arg(shots_++));
-        const QPoint origin = clientOrigin(window_) + QPoint(kPictureOffset, kPictureOffset);
-        int ink = 0;
-        for (int y = 131; y <= 139; ++y)
-            for (int x = 104; x <= 340; ++x)
-                if (qGray(shot.pixel(origin + QPoint(x, y))) < 60)
-                    ++ink;
-        return ink;
-    }
-
-    void closeDiary(Process& process)
-    {
-        askToClose(x_.display(), window_);
-        const bool ended = process.waitFor(10s).has_value();
-        if (!ended && qEnvironmentVariableIsSet("DIARY_SHOT"))
-            x_.screenshot().save(QStringLiteral("/tmp/diary_fail.png"));
-        ASSERT_TRUE(ended) << "quorvant did not end";
+        dir_ = makeTempDir();
+        driver_ = std::make_unique<DiaryDriver>(x_, dir_);
     }
 
     QString path(const QString& name) const { return dir_ + QLatin1Char('/') + name; }
+    std::string log() const { return readFile(path("diary.log")); }
+    static QString latin1(const std::string& bytes)
+    {
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    // A log with the password PW, owner Jo, and `lines` lines of text after the template.
+    static std::string longLog(int lines)
+    {
+        std::string text = "PW\r\nc1\r\nc2\r\nc3\r\nJo\r\npic.bmp\r\n---\r\n";
+        for (int i = 1; i <= lines; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        return text;
+    }
 
     X11Session x_{1024, 768, true};
     QString dir_;
-    QString window_;
-    int shots_ = 0;
+
+    DiaryDriver& diary() { return *driver_; }
+    std::unique_ptr<DiaryDriver> driver_;
 };
 
-TEST_F(DiaryEndToEnd, FirstRunThenAnEntryIsWrittenBackOnClose)
+TEST_F(DiaryEndToEnd, AnEntryIsTypedBelowItsStampAndTheLogOpensAgain)
 {
-    auto diary = startDiary();
+    auto process = diary().start();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("diary.log")); }, 5000));
-    EXPECT_EQ(readFile(path("diary.log")), diary::logTemplate("OMEGA"));
-    EXPECT_GT(statusInk(), 50) << "the new-log status line is not shown";
+    EXPECT_EQ(log(), diary::logTemplate("OMEGA"));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path("diary.log")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "line 0 holds the password";
+    EXPECT_GT(diary().statusInk(), 50) << "the new-log status line is not shown";
 
-    openLog(QStringLiteral("omega"));
-    EXPECT_EQ(statusInk(), 0) << "a press on the picture hides the status line";
-    clickPicture(20, 150);  // ADD LOG
-    clickPicture(200, 400); // into the memo
-    x_.xdotool({"key", "ctrl+End"});
-    x_.xdotool({"type", "--delay", "20", "Hello diary"});
+    ASSERT_TRUE(diary().openLog(QStringLiteral("omega")));
+    EXPECT_EQ(diary().statusInk(), 0) << "a press on the picture hides the status line";
+    diary().clickPicture(20, 150); // ADD LOG
+    diary().type(QStringLiteral("Went hiking"));
     const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("M/d/yy"));
-    closeDiary(*diary);
+    ASSERT_TRUE(diary().close(*process));
 
-    const std::string log = readFile(path("diary.log"));
     const QRegularExpression entry(QStringLiteral("^OMEGA\r\n(.*\r\n){6}Logbook opend the first "
                                                   "time:\r\n\r\n---\r\n%1 \\d{1,2}:\\d\\d:\\d\\d [AP]M\r\n"
-                                                  "Personal Log: <Name>\r\nHello diary$")
+                                                  "Personal Log: <Name>\r\nWent hiking$")
                                        .arg(QRegularExpression::escape(today)));
-    EXPECT_TRUE(entry.match(QString::fromLatin1(log.data(), static_cast<qsizetype>(log.size()))).hasMatch())
-        << log;
+    EXPECT_TRUE(entry.match(latin1(log())).hasMatch()) << log();
+
+    // The password line is whole: the next start opens with it.
+    process = diary().start();
+    EXPECT_TRUE(diary().openLog(QStringLiteral("OMEGA")));
+    ASSERT_TRUE(diary().close(*process));
+}
+
+TEST_F(DiaryEndToEnd, InALongLogTheEntryIsWrittenAfterTheStampInView)
+{
+    writeFile(path("diary.log"), longLog(200));
+    auto process = diary().start();
+    ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+    diary().clickPicture(20, 150); // ADD LOG
+    const QImage before = diary().picture();
+    diary().type(QStringLiteral("Went hiking"));
+    // What is typed shows where the memo lies: the view follows the cursor.
+    EXPECT_TRUE(waitUntil(
+        [&] { return diary().picture().copy(88, 151, 271, 271) != before.copy(88, 151, 271, 271); }, 5000));
+    ASSERT_TRUE(diary().close(*process));
+    const QRegularExpression entry(
+        QStringLiteral("line 200\r\n\r\n---\r\n[^\r\n]+\r\nPersonal Log: Jo\r\nWent hiking$"));
+    EXPECT_TRUE(entry.match(latin1(log())).hasMatch()) << log().substr(log().size() - 80);
+}
+
+TEST_F(DiaryEndToEnd, AtTheLimitNoCharacterGoesInWhateverItIs)
+{
+    std::string full = longLog(0);
+    full += std::string(diary::MaxLogBytes - full.size(), 'x');
+    ASSERT_EQ(full.size(), diary::MaxLogBytes);
+    writeFile(path("diary.log"), full);
+    diary().addKeysFor(QStringLiteral("\u00ad") + QString::fromUcs4(U"\U0001F600"));
+    auto process = diary().start();
+    ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+    // A plain letter, a soft hyphen, an emoji, Enter.
+    diary().type(QStringLiteral("y\u00ad") + QString::fromUcs4(U"\U0001F600"));
+    diary().key(QStringLiteral("Return"));
+    EXPECT_GT(diary().statusInk(), 50) << "the refusal is not said";
+    ASSERT_TRUE(diary().close(*process));
+    EXPECT_EQ(log(), full);
+}
+
+TEST_F(DiaryEndToEnd, CharactersTheLogCannotHoldAreRefusedAndTheStampIsWhole)
+{
+    writeFile(path("diary.log"), longLog(1));
+    const QString typed = QStringLiteral("\u0142\u00f3d\u017a");
+    diary().addKeysFor(typed);
+    // Japanese time marks cannot stand in the log; the stamp is written in what can.
+    auto process = diary().start({QStringLiteral("LC_ALL=ja_JP.UTF-8"), QStringLiteral("LANG=ja_JP.UTF-8")});
+    ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+    diary().clickPicture(20, 150); // ADD LOG
+    diary().type(typed);
+    EXPECT_GT(diary().statusInk(), 50) << "the refusal is not said";
+    ASSERT_TRUE(diary().close(*process));
+    const std::string text = log();
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    const QRegularExpression entry(
+        QStringLiteral("line 1\r\n\r\n---\r\n[0-9/.-]+ \\d\\d:\\d\\d:\\d\\d\r\nPersonal Log: Jo\r\n\xf3"
+                       "d$"));
+    EXPECT_TRUE(entry.match(latin1(text)).hasMatch()) << text;
+}
+
+TEST_F(DiaryEndToEnd, AfterAFailedLoadTheDiaryDoesNotOpenForWriting)
+{
+    const std::string tooLarge(diary::MaxLogBytes + 1, 'x');
+    writeFile(path("diary.log"), tooLarge);
+    Process process(QStringLiteral(ZT_BIN_DIR "/quorvant"), {},
+                    x_.env() << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C"), dir_);
+    const QString box = x_.waitForWindow(QStringLiteral("VYX Tellavo"));
+    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    x_.xdotool({"windowactivate", "--sync", box});
+    x_.xdotool({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return x_.windowsNamed(QStringLiteral("VYX Tellavo")).isEmpty(); }, 10000));
+    diary().attach();
+    EXPECT_TRUE(waitUntil([&] { return diary().statusInk() > 50; }, 5000))
+        << "the status line does not say why";
+
+    // The empty prompt matches the empty password of the empty memo: the diary stays shut.
+    diary().clickPicture(20, 60); // FILE
+    diary().key(QStringLiteral("Return"));
+    diary().clickPicture(20, 150); // ADD LOG
+    diary().type(QStringLiteral("lost"));
+    EXPECT_LT(diary().memoInk(), 10);
+    EXPECT_GT(diary().statusInk(), 50);
+    ASSERT_TRUE(diary().close(process));
+    EXPECT_EQ(log(), tooLarge);
+}
+
+TEST_F(DiaryEndToEnd, TheSessionsEndSavesWhatWasTyped)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        writeFile(path("diary.log"), longLog(1));
+        auto process = diary().start();
+        ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+        diary().type(QStringLiteral("Until the end"));
+        ::kill(process->pid(), signal);
+        EXPECT_EQ(process->waitFor(10s), std::optional<int>(0));
+        EXPECT_EQ(log(), longLog(1) + "Until the end");
+        EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("diary.log")});
+    }
+}
+
+TEST_F(DiaryEndToEnd, ASecondDiaryOnTheSameLogIsRefusedAndTheFirstKeepsItsEntries)
+{
+    writeFile(path("diary.log"), longLog(1));
+    auto first = diary().start();
+    Process second(QStringLiteral(ZT_BIN_DIR "/quorvant"), {},
+                   x_.env() << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C"), dir_);
+    const QString box = x_.waitForWindow(QStringLiteral("VYX Tellavo"));
+    ASSERT_FALSE(box.isEmpty()) << "the second start says nothing";
+    EXPECT_EQ(x_.windowsNamed(QStringLiteral("Tellavo")).size(), 1) << "the second diary opened";
+    x_.xdotool({"windowactivate", "--sync", box});
+    x_.xdotool({"key", "Return"});
+    EXPECT_EQ(second.waitFor(10s), std::optional<int>(EXIT_FAILURE));
+
+    ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+    diary().type(QStringLiteral("First"));
+    ASSERT_TRUE(diary().close(*first));
+    EXPECT_EQ(log(), longLog(1) + "First");
+
+    // A diary that was killed leaves no lock behind.
+    auto killed = diary().start();
+    ::kill(killed->pid(), SIGKILL);
+    killed->waitFor(10s);
+    auto next = diary().start();
+    ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+    ASSERT_TRUE(diary().close(*next));
 }
 
 TEST_F(DiaryEndToEnd, DeleteCutsTheSelectionToTheClipboard)
 {
     writeFile(path("DIARY.LOG"), diary::logTemplate("OMEGA"));
-    auto diary = startDiary();
-    openLog(QStringLiteral("OMEGA"));
-    clickPicture(200, 400);
-    x_.xdotool({"key", "ctrl+Home"});
-    std::this_thread::sleep_for(200ms);
-    x_.xdotool({"key", "shift+End"});
-    std::this_thread::sleep_for(500ms);
-    clickPicture(20, 250); // DELETE
+    auto process = diary().start();
+    ASSERT_TRUE(diary().openLog(QStringLiteral("OMEGA")));
+    diary().clickPicture(200, 400);
+    diary().key(QStringLiteral("ctrl+Home"));
+    diary().key(QStringLiteral("shift+End"));
+    std::this_thread::sleep_for(400ms);
+    diary().clickPicture(20, 250); // DELETE
     QString clip;
     waitUntil(
         [&] {
@@ -171,8 +227,8 @@ TEST_F(DiaryEndToEnd, DeleteCutsTheSelectionToTheClipboard)
         },
         5000);
     EXPECT_EQ(clip, QStringLiteral("OMEGA"));
-    EXPECT_GT(statusInk(), 50);
-    closeDiary(*diary);
+    EXPECT_GT(diary().statusInk(), 50);
+    ASSERT_TRUE(diary().close(*process));
     EXPECT_EQ(readFile(path("DIARY.LOG")).substr(0, 2), "\r\n");
     EXPECT_FALSE(QFile::exists(path("diary.log")));
 }
@@ -183,8 +239,8 @@ TEST_F(DiaryEndToEnd, TheImageWindowIsSizedToThePictureWithItsFrame)
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(path("pic.bmp"), "BMP"));
     writeFile(path("diary.log"), "pw\r\n\r\n\r\n\r\nJo\r\npic.bmp\r\n");
-    auto diary = startDiary();
-    clickPicture(20, 330); // VIEW
+    auto process = diary().start();
+    diary().clickPicture(20, 330); // VIEW
     const QString image = x_.waitForWindow(QStringLiteral("-IMAGE DISPLAY-"));
     ASSERT_FALSE(image.isEmpty());
     // The window manager frames the window; the outer size is the picture's plus 30.
@@ -205,25 +261,36 @@ TEST_F(DiaryEndToEnd, TheImageWindowIsSizedToThePictureWithItsFrame)
         },
         5000);
     EXPECT_EQ(outer, QSize(230, 130));
-    closeDiary(*diary);
+    ASSERT_TRUE(diary().close(*process));
+}
+
+// The first password is shown only on the status line: it lies whole on the gold bar, with
+// gold after its last letter, at both scales.
+TEST(DiaryStatusLine, TheFirstStartsTextLiesWholeOnTheGoldBar)
+{
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        X11Session x(1024, 1100, true);
+        const QString dir = makeTempDir();
+        DiaryDriver diary(x, dir, scale);
+        auto process = diary.start();
+        ASSERT_TRUE(waitUntil([&] { return diary.statusInk() > 50; }, 5000));
+        const QImage shown = diary.picture();
+        if (qEnvironmentVariableIsSet("DIARY_SHOT"))
+            shown.save(QStringLiteral("/tmp/diary_status_%1.png").arg(scale));
+        // Letters are whatever is not gold where the bar is gold.
+        int lastInk = -1;
+        for (int y = 131; y <= 139; ++y)
+            for (int px = 101; px <= 374; ++px)
+                if (QColor(shown.pixel(px, 130)) == kGold && QColor(shown.pixel(px, y)) != kGold)
+                    lastInk = std::max(lastInk, px);
+        ASSERT_GT(lastInk, 200) << "the text is far too short";
+        // Nothing of the text may run to the bar's end: gold follows the last letter.
+        for (int px = lastInk + 1; px <= 345; ++px)
+            EXPECT_EQ(QColor(shown.pixel(px, 135)), kGold) << px;
+        EXPECT_LE(lastInk, 342);
+        ASSERT_TRUE(diary.close(*process));
+    }
 }
 
 } // namespace
-
-#include <X11/Xlib.h>
-
-void askToClose(const QString& display, const QString& window)
-{
-    Display* x = XOpenDisplay(display.toLatin1().constData());
-    ASSERT_NE(x, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = static_cast<Window>(window.toULong());
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
-    XFlush(x);
-    XCloseDisplay(x);
-}

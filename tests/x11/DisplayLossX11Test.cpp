@@ -1,5 +1,7 @@
-// The display goes away while zt and the diary run: both end, and no file of theirs is harmed.
+// The display goes away while zt and the diary run: both end, no file of theirs is harmed, and
+// what was typed into the diary is on disk.
 
+#include "DiaryDriver.h"
 #include "TestApp.h"
 #include "ThemeFixtures.h"
 #include "X11Session.h"
@@ -32,7 +34,25 @@ TEST(DisplayLoss, ZtAndTheDiaryEndWithoutHarmingTheirFiles)
     EXPECT_TRUE(zt.waitFor(std::chrono::seconds(20)).has_value());
     EXPECT_TRUE(diary.waitFor(std::chrono::seconds(20)).has_value());
     EXPECT_EQ(readFile(dir + "/T.DSK"), themeFile);
+    // The diary saves as at a close: an unchanged log keeps its bytes.
     EXPECT_EQ(readFile(dir + "/diary.log"), log);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3)
         << QDir(dir).entryList().join(' ').toStdString();
+}
+
+TEST(DisplayLoss, TheDiarySavesWhatWasTypedWhenTheDisplayGoes)
+{
+    X11Session x(1024, 768, true);
+    const QString dir = makeTempDir();
+    const std::string log = "OMEGA\r\nc1\r\nc2\r\nc3\r\nIch\r\n\r\n---\r\nEintrag\r\n";
+    writeFile(dir + "/diary.log", log);
+    DiaryDriver diary(x, dir);
+    auto process = diary.start();
+    ASSERT_TRUE(diary.openLog(QStringLiteral("omega")));
+    diary.type(QStringLiteral("Noch nicht gesichert"));
+
+    x.killServer();
+    EXPECT_TRUE(process->waitFor(std::chrono::seconds(20)).has_value());
+    EXPECT_EQ(readFile(dir + "/diary.log"), log + "Noch nicht gesichert");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("diary.log")});
 }

@@ -1,13 +1,20 @@
 // The help engine client and the real hlpview on an X server of their own: one viewer per help
 // file takes every command, and a missing help file is reported by the viewer itself.
 
+#include "HelpServer.h"
 #include "TestApp.h"
 #include "X11Session.h"
 #include "platform/HelpEngine.h"
+#include "platform/LocalSocket.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 using platform::HelpCommand;
 using testing_support::X11Session;
@@ -23,6 +30,47 @@ bool alive(pid_t pid)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+QStringList descriptorsOf(pid_t pid)
+{
+    return QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+}
+
+// The descriptor limit that leaves `pid` exactly `free` more descriptors.
+rlim_t limitLeaving(pid_t pid, int free)
+{
+    QSet<int> open;
+    for (const QString& fd : descriptorsOf(pid))
+        open.insert(fd.toInt());
+    int limit = 0;
+    for (int left = free; left > 0; ++limit)
+        if (!open.contains(limit))
+            --left;
+    return static_cast<rlim_t>(limit);
+}
+
+// Connections to `socket` that never send a command, as a stuck program of the same user makes.
+std::vector<platform::FileDescriptor> idleCallers(const QString& socket, int count)
+{
+    std::vector<platform::FileDescriptor> callers;
+    for (int i = 0; i < count; ++i)
+        if (auto caller = platform::connectLocal(socket, std::chrono::milliseconds(2000)))
+            callers.push_back(std::move(caller));
+    return callers;
+}
+
+// True once the viewer has closed every one of `callers` without a word.
+bool allLetGo(const std::vector<platform::FileDescriptor>& callers)
+{
+    for (const auto& caller : callers) {
+        char byte = 0;
+        const ssize_t n = ::recv(caller.get(), &byte, 1, MSG_PEEK);
+        if (n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+            return false;
+    }
+    return true;
 }
 
 const QString JumpToRegie = QStringLiteral("JumpID(\"\", \"regie\")");
@@ -111,6 +159,68 @@ TEST_F(HelpViewerSession, TwoCommandsAtOnceEndOnTheSecond)
     // Give a second viewer, had one been started, the time to show itself.
     EXPECT_FALSE(testing_support::waitUntil([&] { return viewerWindows().size() > 1; }, 2000));
     EXPECT_EQ(viewerWindows(), QStringList{window});
+}
+
+TEST_F(HelpViewerSession, IdleCallersNeitherCrowdNorSilenceTheViewer)
+{
+    const QString file = helpFileCopy();
+    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Contents));
+    const QString window = session.waitForWindow(ContentsCaption);
+    ASSERT_FALSE(window.isEmpty());
+    const pid_t viewer = pidOf(window);
+    ASSERT_GT(viewer, 0);
+    const QString socket = platform::helpServerName(file);
+    const qsizetype idle = descriptorsOf(viewer).size();
+
+    // A crowd that sends nothing: the viewer holds only a few of them at a time and lets each
+    // go within a few seconds.
+    auto crowd = idleCallers(socket, 100);
+    ASSERT_EQ(crowd.size(), 100u);
+    qsizetype most = 0;
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+            most = std::max(most, descriptorsOf(viewer).size());
+            return allLetGo(crowd);
+        },
+        15000));
+    EXPECT_LE(most, idle + help::HelpServer::MaxWaitingCallers + 2);
+    crowd.clear();
+
+    // Out of descriptors, it keeps its socket and still takes the next real request.
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(viewer, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = limitLeaving(viewer, 3);
+    ASSERT_EQ(::prlimit(viewer, RLIMIT_NOFILE, &limit, nullptr), 0);
+    crowd = idleCallers(socket, 100);
+    ASSERT_EQ(crowd.size(), 100u);
+    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, JumpToRegie));
+    EXPECT_EQ(session.waitForWindow(RegieCaption), window);
+    struct stat info = {};
+    EXPECT_EQ(::lstat(QFile::encodeName(socket).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return allLetGo(crowd); }, 15000));
+    EXPECT_TRUE(platform::sendHelpCommand(socket, HelpCommand::Contents, {}));
+    EXPECT_EQ(session.waitForWindow(ContentsCaption), window);
+    EXPECT_EQ(viewerWindows(), QStringList{window});
+}
+
+TEST_F(HelpViewerSession, WithoutAFolderOfItsOwnTheViewerRunsAlone)
+{
+    // No XDG_RUNTIME_DIR, and where its own folder would go, one that anyone may change.
+    const QString tmp = testing_support::makeTempDir();
+    const QString fallback = tmp + "/zt-runtime-" + QString::number(::geteuid());
+    QDir().mkpath(fallback);
+    ::chmod(QFile::encodeName(fallback).constData(), 0777);
+    const QString file = helpFileCopy();
+    testing_support::Process viewer(ZT_BIN_DIR "/hlpview", {"--search=Regie", file},
+                                    session.env() << "XDG_RUNTIME_DIR="
+                                                  << "TMPDIR=" + tmp);
+    const QString search = session.waitForWindow("Suchen");
+    ASSERT_FALSE(search.isEmpty()) << "the search shows, without a word about the socket";
+    EXPECT_EQ(pidOf(search), viewer.pid());
+    EXPECT_TRUE(session.windowsNamed("Fehler").isEmpty());
+    EXPECT_EQ(QDir(fallback).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{});
 }
 
 TEST_F(HelpViewerSession, AMissingHelpFileIsReportedByTheViewer)

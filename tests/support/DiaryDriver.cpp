@@ -1,0 +1,186 @@
+#include "DiaryDriver.h"
+
+#include <QRegularExpression>
+#include <X11/Xlib.h>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kProgram = QStringLiteral(ZT_BIN_DIR "/quorvant");
+const QString kCaption = QStringLiteral("Tellavo");
+const QColor kTeal(0, 128, 128);
+// The panel's place in the window plus the picture's in the panel.
+constexpr int kPictureOffset = 9 + 2;
+
+} // namespace
+
+DiaryDriver::DiaryDriver(const X11Session& x, QString dir, int scale)
+    : x_(x), dir_(std::move(dir)), scale_(scale)
+{
+}
+
+std::unique_ptr<Process> DiaryDriver::start(const QStringList& extraEnv)
+{
+    QStringList env = x_.env();
+    // The first entry of a name counts: the test's own come first.
+    env = extraEnv + env;
+    env << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C")
+        << QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale_);
+    auto process = std::make_unique<Process>(kProgram, QStringList{}, env, dir_);
+    attach();
+    return process;
+}
+
+void DiaryDriver::attach()
+{
+    window_ = x_.waitForWindow(kCaption);
+    if (window_.isEmpty())
+        return;
+    x_.xdotool({"windowactivate", "--sync", window_});
+    // Until the window is drawn, a click could reach nothing.
+    waitUntil([&] { return inkIn(QRect(16, 103, 56, 122), QColor(132, 132, 255)) > 1000; }, 10000);
+}
+
+QPoint DiaryDriver::pictureOrigin() const
+{
+    const QString out = x_.run(QStringLiteral("xwininfo"), {"-id", window_}).out;
+    const auto m = QRegularExpression(
+                       QStringLiteral("Absolute upper-left X: +(-?\\d+)\\s+Absolute upper-left Y: +(-?\\d+)"))
+                       .match(out);
+    const QPoint client = m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint();
+    return client + QPoint(kPictureOffset, kPictureOffset) * scale_;
+}
+
+void DiaryDriver::clickPicture(int x, int y)
+{
+    const QPoint at = pictureOrigin() + QPoint(x, y) * scale_;
+    x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    x_.xdotool({"click", "1"});
+    std::this_thread::sleep_for(300ms);
+}
+
+void DiaryDriver::type(const QString& text)
+{
+    // One character for each call: xdotool maps a key for a character beyond the keyboard's
+    // and would map the next one onto the same key before the first was taken.
+    for (char32_t c : text.toUcs4()) {
+        x_.xdotool({"type", QString::fromUcs4(&c, 1)});
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+void DiaryDriver::addKeysFor(const QString& text) const
+{
+    Display* d = XOpenDisplay(x_.display().toLatin1().constData());
+    if (!d)
+        return;
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(d, &first, &last);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    int code = last;
+    for (char32_t c : text.toUcs4()) {
+        // Latin-1 keysyms are the code point; all others are Unicode keysyms.
+        const KeySym sym = c < 0x100 ? c : 0x1000000 + c;
+        if (XKeysymToKeycode(d, sym) != 0)
+            continue;
+        // The last key without any symbol takes it.
+        while (code >= first && map[(code - first) * perCode] != NoSymbol)
+            --code;
+        if (code < first)
+            break;
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(d, code, 2, syms, 1);
+        map[(code - first) * perCode] = sym;
+        XSync(d, False);
+    }
+    XFree(map);
+    XCloseDisplay(d);
+}
+
+void DiaryDriver::key(const QString& name)
+{
+    x_.xdotool({"key", name});
+    std::this_thread::sleep_for(100ms);
+}
+
+bool DiaryDriver::openLog(const QString& password)
+{
+    x_.xdotool({"windowactivate", "--sync", window_});
+    clickPicture(20, 60); // FILE
+    if (!waitUntil([&] { return inkIn(QRect(97, 52, 122, 13), kTeal) > 20; }, 10000))
+        return false;
+    type(password);
+    key(QStringLiteral("Return"));
+    // The memo's teal letters show once the password was taken; there are none before.
+    return waitUntil([&] { return memoInk() > 20; }, 10000);
+}
+
+QImage DiaryDriver::picture() const
+{
+    const QImage shot = x_.screenshot();
+    const QPoint origin = pictureOrigin();
+    QImage result(375, 456, QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const QPoint at = origin + QPoint(x, y) * scale_;
+            result.setPixel(x, y, shot.rect().contains(at) ? shot.pixel(at) : 0);
+        }
+    return result;
+}
+
+int DiaryDriver::inkIn(QRect area, const QColor& colour) const
+{
+    const QImage shown = picture();
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(shown.pixel(x, y)) == colour)
+                ++ink;
+    return ink;
+}
+
+int DiaryDriver::memoInk() const
+{
+    return inkIn(QRect(88, 151, 212, 100), kTeal);
+}
+
+int DiaryDriver::statusInk() const
+{
+    const QImage shown = picture();
+    int ink = 0;
+    for (int y = 131; y <= 139; ++y)
+        for (int x = 104; x <= 340; ++x)
+            if (qGray(shown.pixel(x, y)) < 60)
+                ++ink;
+    return ink;
+}
+
+void DiaryDriver::askToClose() const
+{
+    Display* x = XOpenDisplay(x_.display().toLatin1().constData());
+    if (!x)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window_.toULong());
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XFlush(x);
+    XCloseDisplay(x);
+}
+
+bool DiaryDriver::close(Process& process) const
+{
+    askToClose();
+    return process.waitFor(10s).has_value();
+}
+
+} // namespace testing_support

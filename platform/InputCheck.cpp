@@ -28,6 +28,33 @@ QString firstUnrepresentable(const QString& text)
     return {};
 }
 
+// Shows the warning; typing then goes on in the line, also where the window system gave the
+// keyboard to another window as the box closed.
+void warn(const QPointer<QLineEdit>& line, const QString& character)
+{
+    messageDlg(unrepresentableMessage(character), DialogType::Warning, {Button::Ok});
+    if (line) {
+        line->activateWindow();
+        line->setFocus();
+    }
+}
+
+// Rings the bell and has the warning shown, once the key or paste has been handled (a modal
+// box inside the line's own key handling would re-enter it) and one at a time.
+void refuse(QLineEdit& edit, const std::shared_ptr<bool>& warning, const QString& character)
+{
+    QApplication::beep();
+    if (*warning)
+        return;
+    *warning = true;
+    // What is typed into a line that hides it is not shown in the warning either.
+    const QString shown = edit.echoMode() == QLineEdit::Normal ? character : QString();
+    QTimer::singleShot(0, &edit, [warning, shown, line = QPointer<QLineEdit>(&edit)] {
+        warn(line, shown);
+        *warning = false;
+    });
+}
+
 } // namespace
 
 QString unrepresentableMessage(const QString& character)
@@ -49,24 +76,9 @@ void acceptCodePageOnly(QLineEdit& edit)
 {
     auto* validator = new CodePageValidator(&edit);
     edit.setValidator(validator);
-    // The warning waits until the key or paste has been handled, and one at a time: a
-    // modal box inside the edit's own key handling would re-enter it.
-    auto pending = std::make_shared<bool>(false);
+    auto warning = std::make_shared<bool>(false); // a warning is waiting or shown
     QObject::connect(validator, &CodePageValidator::refused, &edit,
-                     [&edit, pending](const QString& character) {
-                         QApplication::beep();
-                         if (*pending)
-                             return;
-                         *pending = true;
-                         // What is typed into a line that hides it is not shown in the warning either.
-                         const QString shown = edit.echoMode() == QLineEdit::Normal ? character : QString();
-                         QTimer::singleShot(0, &edit, [pending, shown, target = QPointer<QLineEdit>(&edit)] {
-                             messageDlg(unrepresentableMessage(shown), DialogType::Warning, {Button::Ok});
-                             *pending = false;
-                             if (target)
-                                 target->setFocus();
-                         });
-                     });
+                     [&edit, warning](const QString& character) { refuse(edit, warning, character); });
 }
 
 } // namespace platform

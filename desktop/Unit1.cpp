@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 
 namespace desktop {
@@ -98,6 +99,12 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     OpenDialog2.ProgramsEntry = 0;
 
     buildMenus();
+    // Shift+F10 opens the context menu as the Menu key does, for keyboards without that key.
+    const auto* contextMenuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(contextMenuKey, &QShortcut::activated, this, [this] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, rect().center(), mapToGlobal(rect().center()));
+        contextMenuEvent(&event);
+    });
     setDesktopColour(SystemDesktopColour);
     setGeometry(QRect(QPoint(0, 0), screenSize()));
 }

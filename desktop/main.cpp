@@ -2,10 +2,13 @@
 
 #include "Forms.h"
 #include "platform/Application.h"
+#include "platform/X11Platform.h"
 
 int main(int argc, char** argv)
 {
+    platform::useX11();
     platform::Application app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("zt"));
     app.Title = QStringLiteral("Zentaro");
     app.HelpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();

@@ -6,6 +6,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "platform/Application.h"
+#include "platform/X11Platform.h"
 
 #include <QIcon>
 #include <QSessionManager>
@@ -26,7 +27,9 @@ void saveAtExit()
 
 int main(int argc, char** argv)
 {
+    platform::useX11();
     platform::Application app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
     app.Title = QStringLiteral("VYX Tellavo");
     diary::useArt();
     app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));

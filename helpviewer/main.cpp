@@ -6,6 +6,7 @@
 #include "HelpWindow.h"
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
+#include "platform/X11Platform.h"
 
 #include <QCommandLineParser>
 #include <QLockFile>
@@ -59,6 +60,7 @@ Request readCommandLine(const QCoreApplication& app)
 
 int main(int argc, char** argv)
 {
+    platform::useX11();
     platform::Application app(argc, argv);
     app.Title = ApplicationTitle;
     app.loadGermanTranslations();

@@ -24,8 +24,22 @@ for page in "$packaging"/man/*.1; do
   fi
 done
 
+# The theme files' MIME type is taken by the MIME database, and the entry that opens them
+# names it.
+mime=$(mktemp -d)
+trap 'rm -rf "$mime"' EXIT
+mkdir "$mime/packages"
+cp "$packaging/mime/zentaro.xml" "$mime/packages/"
+if ! out=$(XDG_DATA_DIRS=$(dirname "$mime") update-mime-database "$mime" 2>&1) || [ -n "$out" ]; then
+  echo "FAIL: the MIME database does not take mime/zentaro.xml:"; echo "$out"; failed=1
+fi
+grep -q '^[0-9]*:application/x-zentaro-theme:\*\.dsk$' "$mime/globs2" 2>/dev/null \
+  || { echo "FAIL: no *.dsk glob for application/x-zentaro-theme"; failed=1; }
+grep -qx 'MimeType=application/x-zentaro-theme;' "$packaging/applications/zt.desktop" \
+  || { echo "FAIL: zt.desktop does not open application/x-zentaro-theme"; failed=1; }
+
 # The pages in the set: one for each program.
-for program in zt ztexit quorvant hlpview; do
+for program in zt ztexit quorvant hlpview zentaro; do
   [ -f "$packaging/man/$program.1" ] || { echo "FAIL: no manual page for $program"; failed=1; }
 done
 

@@ -34,9 +34,10 @@ DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
   || { cat "$work/install.log"; fail "cmake --install failed"; }
 
 expect=(
-  bin/zt bin/zentaro-session
-  share/applications/zt.desktop share/xsessions/zentaro.desktop
-  share/man/man1/zt.1
+  bin/zt bin/zentaro bin/zentaro-session
+  share/applications/zt.desktop share/xsessions/zentaro.desktop share/mime/packages/zentaro.xml
+  share/man/man1/zt.1.gz share/man/man1/zentaro.1.gz share/man/man1/zentaro-session.1.gz
+  share/doc/zentaro/copyright share/doc/zentaro/changelog.Debian.gz
   share/zentaro/demo/AUTORUN.DSK share/zentaro/demo/ZWEI.DSK
   share/zentaro/demo/WALL1.BMP share/zentaro/demo/WALL2.BMP
 )
@@ -46,16 +47,16 @@ done
 # The other programs and the help file come with their own developers' work; each one that
 # this build has must be installed with its page (and the diary with its entry and icon).
 [ -f "$source/resources/ZT.HLP" ] && expect+=(share/zentaro/ZT.HLP)
-[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1)
-[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1)
+[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1.gz)
+[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1.gz)
 if [ -x "$build/bin/quorvant" ]; then
-  expect+=(bin/quorvant share/man/man1/quorvant.1 share/applications/quorvant.desktop
+  expect+=(bin/quorvant share/man/man1/quorvant.1.gz share/applications/quorvant.desktop
     share/icons/hicolor/48x48/apps/quorvant.png share/icons/hicolor/256x256/apps/quorvant.png)
 fi
 for f in "${expect[@]}"; do
   [ -f "$inst/$f" ] || fail "not installed: $prefix/$f"
 done
-for f in bin/zt bin/zentaro-session; do
+for f in bin/zt bin/zentaro bin/zentaro-session; do
   [ -x "$inst/$f" ] || fail "not executable: $prefix/$f"
 done
 # Nothing outside the prefix.
@@ -73,43 +74,8 @@ if ! diff -u "$work/present" "$work/listed" >"$work/manifest.diff"; then
 fi
 
 # --- the installed desktop under its own X server -------------------------------------------
-# A display number of our own, away from :0 and from the numbers other tests start at.
-xvfb=""
-for n in $(seq $((300 + $$ % 300)) 999); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  # -noreset: a server that resets when its last client leaves refuses the next one meanwhile.
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  # The display is ours when the server's lock file names our Xvfb (another test may have
-  # taken the number a moment before us) and it answers.
-  ours() { [ "$(cat "/tmp/.X$n-lock" 2>/dev/null | tr -d ' \n')" = "$xvfb" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; }
-  for _ in $(seq 100); do
-    ours && break
-    [ -d "/proc/$xvfb" ] && [ "$(awk '{print $3}' "/proc/$xvfb/stat" 2>/dev/null)" != Z ] || break
-    sleep 0.1
-  done
-  if ours; then
-    pids+=($xvfb)
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  xvfb=""
-done
-[ -n "$xvfb" ] || fail "Xvfb did not start"
-
-# Visible windows named exactly $1.
-windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-wait_for_window() {
-  for _ in $(seq 300); do
-    [ -n "$(windows_named "$1")" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# "r,g,b" of the pixel (x, y) of a picture file.
-pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:; }
+. "$(dirname "$0")/x11.sh"
+start_xvfb
 
 home="$work/home"
 mkdir -p "$home"
@@ -134,36 +100,8 @@ if command -v x-window-manager >/dev/null; then
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "the window manager does not manage the display"
 fi
 
-# The theme is loaded and painted once the top-left corner shows its colour (a machine
-# busy with builds may take a while).
-colour=$(sed -n 5p "$home/AUTORUN.DSK" | tr -d '\r ')
-want="$((colour & 255)),$(((colour >> 8) & 255)),$(((colour >> 16) & 255))"
-for _ in $(seq 60); do
-  import -window root "$work/shot.png"
-  [ "$(pixel "$work/shot.png" 2 2)" = "$want" ] && break
-  sleep 0.5
-done
-sleep 0.5 # an error box of a failed step would come up right after
-import -window root "$work/shot.png"
-# An error box of zt is titled "Zentaro" too: one visible window by that name is the desktop.
-count=$(windows_named Zentaro | wc -l)
-[ "$count" = 1 ] || fail "$count visible windows \"Zentaro\" (an error box?)"
-
-# The demo theme: its colour right up to the top-left corner (so the menu bar is hidden, which
-# only a completed load does) and its wallpaper centred on the screen.
-for point in "2 2" "1020 2" "2 764" "1020 764"; do
-  got=$(pixel "$work/shot.png" $point)
-  [ "$got" = "$want" ] || fail "pixel ($point) is $got, not the demo theme's colour $want"
-done
-wallpaper="$home/$(sed -n 2p "$home/AUTORUN.DSK" | tr -d '\r')"
-read -r w h <<<"$(identify -format "%w %h" "$wallpaper")"
-left=$(((1024 - w) / 2)) top=$(((768 - h) / 2))
-for point in "0 0" "$((w / 2)) $((h / 2))" "$((w - 1)) $((h - 1))" "$((w / 3)) $((2 * h / 3))"; do
-  set -- $point
-  got=$(pixel "$work/shot.png" $((left + $1)) $((top + $2)))
-  want=$(pixel "$wallpaper" "$1" "$2")
-  [ "$got" = "$want" ] || fail "wallpaper pixel ($1, $2) shows as $got, not $want"
-done
+# The demo theme, painted completely: its colour up to the corners, its wallpaper centred.
+expect_theme_shown "$home/AUTORUN.DSK"
 
 # --- the session ends when zt ends ------------------------------------------------------------
 # The session process is zt itself (checked above), so it ends when zt does; with ztexit

@@ -17,7 +17,7 @@ QString makeTempDir();
 // Writes `bytes` to `path` (creating folders), for fixtures.
 void writeFile(const QString& path, const std::string& bytes);
 std::string readFile(const QString& path);
-// A folder inside the source tree or the shared corpus.
+// A file inside the source tree or among the real test files of tests/data.
 QString sourcePath(const QString& relative);
 QString corpusPath(const QString& relative);
 

@@ -74,6 +74,12 @@ protected:
         x.xdotool({"mouseup", "1"});
     }
     bool shown(const QString& caption) const { return !x.waitForWindow(caption).isEmpty(); }
+    // The window has the keyboard, as a person sees before typing into it.
+    bool focused(const QString& caption) const
+    {
+        return waitUntil(
+            [&] { return x.windowsNamed(caption).contains(x.xdotool({"getactivewindow"}).out.trimmed()); });
+    }
     bool gone(const QString& caption) const
     {
         return waitUntil([&] { return x.windowsNamed(caption, true).isEmpty(); });
@@ -81,7 +87,7 @@ protected:
     // Typed over the name the file dialog proposes, then Return; the dialog must close.
     void chooseInDialog(const QString& caption, const QString& typed) const
     {
-        ASSERT_TRUE(shown(caption));
+        ASSERT_TRUE(shown(caption) && focused(caption));
         key("ctrl+a");
         type(typed);
         key("Return");
@@ -105,9 +111,7 @@ protected:
         if (!shown("Warnung"))
             return false;
         key("Return");
-        return gone("Warnung") && waitUntil([&] {
-                   return x.windowsNamed(from).contains(x.xdotool({"getactivewindow"}).out.trimmed());
-               });
+        return gone("Warnung") && focused(from);
     }
     QStringList ran() const
     {
@@ -206,7 +210,7 @@ TEST_F(RealZt, CharactersOutsideTheCodePageAreRefusedAsTyped)
     ASSERT_FALSE(director.isEmpty());
 
     clickIn(director, {76, 156}); // "&Passwortschutz"
-    ASSERT_TRUE(shown("Passwort festlgen"));
+    ASSERT_TRUE(shown("Passwort festlgen") && focused("Passwort festlgen"));
     type("пароль");
     ASSERT_TRUE(warned("Passwort festlgen"));
     type("abc"); // the focus is back in the field, which took nothing of the word
@@ -232,7 +236,7 @@ TEST_F(RealZt, CharactersOutsideTheCodePageAreRefusedAsTyped)
     clickIn(director, {76, 236}); // "&Abfahren..."
     ASSERT_TRUE(gone("Regie Dialog"));
     key("F3");
-    ASSERT_TRUE(shown("Passwort abfrage:"));
+    ASSERT_TRUE(shown("Passwort abfrage:") && focused("Passwort abfrage:"));
     type("аbc"); // a Cyrillic а
     ASSERT_TRUE(warned("Passwort abfrage:"));
     type("abc");

@@ -12,23 +12,20 @@ namespace desktop {
 
 DesktopForms::DesktopForms(QStringList arguments)
     : resourcesRegistered(registerDesktopResources()), form1(std::make_unique<TForm1>(std::move(arguments))),
-      form2(std::make_unique<TForm2>(form1.get())), form3(std::make_unique<TForm3>()),
-      form4(std::make_unique<TForm4>())
+      form2(std::make_unique<TForm2>(form1.get())), form3(std::make_unique<TForm3>())
 {
     Form2 = form2.get();
     Form3 = form3.get();
-    Form4 = form4.get();
 }
 
 DesktopForms::~DesktopForms()
 {
-    form4.reset();
+    destroyAboutBox();
     form3.reset();
     form2.reset();
     form1.reset();
     Form2 = nullptr;
     Form3 = nullptr;
-    Form4 = nullptr;
 }
 
 } // namespace desktop

@@ -1,6 +1,7 @@
 #pragma once
-// ZT's windows, made in their fixed order: the desktop window, the director dialog, the
-// password dialog and the about box. They live until the program ends.
+// ZT's windows, made in their fixed order: the desktop window, the director dialog and the
+// password dialog; the about box follows when it is first shown (Unit4). They live until the
+// program ends.
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -20,7 +21,6 @@ struct DesktopForms
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
-    std::unique_ptr<TForm4> form4;
 };
 
 } // namespace desktop

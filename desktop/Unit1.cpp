@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 namespace desktop {
 
@@ -37,10 +38,17 @@ constexpr const char* kGateCaption = "Passwort abfrage:";
 constexpr const char* kGatePrompt = "Passwort:";
 constexpr const char* kRightButtonHint = "Drücken Sie die RECHTE Maustaste, um die Menüzeile zurückzuholen!";
 
-QSize screenSize()
+// The desktop covers the primary monitor: with several, the one the user chose as main, which
+// need not start at the origin of the X screen.
+QRect primaryMonitor()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(640, 480);
+    return screen ? screen->geometry() : QRect(0, 0, 640, 480);
+}
+
+QSize screenSize()
+{
+    return primaryMonitor().size();
 }
 
 } // namespace
@@ -67,6 +75,10 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     Form1 = this;
     setWindowTitle(QString::fromUtf8(kCaption));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Stated to the window manager as full screen; without one the geometry alone covers it.
+    setWindowState(Qt::WindowFullScreen);
+    if (auto* app = platform::Application::instance())
+        app->endOnCloseRequest(*this);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
@@ -106,7 +118,8 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
         contextMenuEvent(&event);
     });
     setDesktopColour(SystemDesktopColour);
-    setGeometry(QRect(QPoint(0, 0), screenSize()));
+    setGeometry(primaryMonitor());
+    followPrimaryMonitor();
 }
 
 TForm1::~TForm1()
@@ -189,7 +202,7 @@ void TForm1::showEvent(QShowEvent* event)
         shownOnce_ = true;
         // Covering the screen: a full-screen request alone leaves the window at its old size
         // when no window manager runs.
-        setGeometry(QRect(QPoint(0, 0), screenSize()));
+        setGeometry(primaryMonitor());
         // The desktop takes the keyboard when it appears, also when no window manager hands it over.
         activateWindow();
         raise();
@@ -202,6 +215,74 @@ void TForm1::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (!isMinimized())
+            minimiseAllowed_ = false;
+        else if (!minimiseAllowed_)
+            // Only "&Minimieren", behind the password, minimises the desktop; a window manager
+            // minimising it otherwise (with the director dialog, whose owner it is) is undone.
+            QTimer::singleShot(0, this, [this] { restoreFromMinimised(); });
+    }
+}
+
+void TForm1::restoreFromMinimised()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    show();
+    activateWindow();
+    if (modes.DirectorMode) {
+        Form2->showNormal();
+        Form2->raise();
+    }
+}
+
+void TForm1::followPrimaryMonitor()
+{
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] {
+        watchPrimaryMonitor();
+        coverPrimaryMonitor();
+    });
+    watchPrimaryMonitor();
+}
+
+void TForm1::watchPrimaryMonitor()
+{
+    disconnect(primaryWatch_);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        primaryWatch_ = connect(screen, &QScreen::geometryChanged, this, &TForm1::coverPrimaryMonitor);
+}
+
+void TForm1::coverPrimaryMonitor()
+{
+    placementChecks_ = 10;
+    placeOnPrimaryMonitor();
+}
+
+void TForm1::placeOnPrimaryMonitor()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (QWindow* window = windowHandle())
+        window->setScreen(screen);
+    // A window manager keeps a full-screen window on its monitor: the state is stated anew
+    // for the new place.
+    const Qt::WindowStates states = windowState();
+    setWindowState(states & ~Qt::WindowFullScreen);
+    setGeometry(screen->geometry());
+    setWindowState(states);
+    // The window manager learns of the new monitors in its own time and may place the window
+    // by the old ones meanwhile: the place is checked again for a while.
+    if (placementChecks_ > 0) {
+        --placementChecks_;
+        QTimer::singleShot(300, this, [this] {
+            if (!isMinimized() && geometry() != primaryMonitor())
+                placeOnPrimaryMonitor();
+        });
+    }
+    // The picture is centred again, as a load centres it.
+    Image1->move(centredPosition(screenSize(), Image1->size()));
+    layOutPicture();
 }
 
 void TForm1::FormActivate()
@@ -421,6 +502,7 @@ void TForm1::Minimieren1Click()
 {
     if (!PasswordGate())
         return;
+    minimiseAllowed_ = true;
     showMinimized();
 }
 
@@ -471,7 +553,7 @@ void TForm1::callHelp(platform::HelpCommand command, const QString& data)
 
 void TForm1::Info1Click()
 {
-    platform::dialogs().showModal(*Form4);
+    platform::dialogs().showModal(aboutBox());
 }
 
 } // namespace desktop

@@ -92,6 +92,8 @@ public:
     void LaunchTarget(AnsiText commandLine);
     // Inverts a rectangle's one-pixel outline in the wallpaper; twice restores it.
     void DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+    // Ends a rectangle being drawn without a hotfield, its outline taken off the picture.
+    void abandonDrawing();
     // DrawOutline for slots 1 to HotfieldCount.
     void drawAllOutlines();
     // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
@@ -131,11 +133,19 @@ private:
     void startDrawing(std::int16_t x, std::int16_t y);
     void callHelp(platform::HelpCommand command, const QString& data = {});
     void layOutPicture();
+    void followPrimaryMonitor();
+    void watchPrimaryMonitor();
+    void coverPrimaryMonitor();
+    void placeOnPrimaryMonitor();
+    void restoreFromMinimised();
 
     QStringList arguments_;
     std::int32_t colour_ = SystemDesktopColour;
     bool shownOnce_ = false;
     bool popupAttached_ = false;
+    bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the window is back
+    QMetaObject::Connection primaryWatch_;
+    int placementChecks_ = 0;
     QWidget* canvas_ = nullptr; // the scroll box's content, on which Image1 lies
 };
 

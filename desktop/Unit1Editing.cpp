@@ -102,6 +102,19 @@ void TForm1::startDrawing(std::int16_t x, std::int16_t y)
     modes.RubberBand = {x, y, x, y};
 }
 
+void TForm1::abandonDrawing()
+{
+    if (!modes.Dragging)
+        return;
+    modes.Dragging = false;
+    // A picture of another kind came in since the press and carries no band.
+    const platform::Picture::Kind kind = Image1->picture().kind();
+    if (kind == platform::Picture::Kind::Icon || kind == platform::Picture::Kind::Metafile)
+        return;
+    const TRect16 band = modes.RubberBand;
+    DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
+}
+
 void TForm1::Image1MouseMove(std::int16_t x, std::int16_t y)
 {
     if (!modes.Dragging)

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
 #include "platform/InputCheck.h"
+#include "platform/WindowFrame.h"
 
 #include <QBitmap>
 #include <QIcon>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace desktop {
@@ -25,7 +27,8 @@ TForm2* Form2 = nullptr;
 namespace {
 
 constexpr const char* kCaption = "Regie Dialog";
-constexpr const char* kDirectorTopic = R"(JumpID("", "regie"))";
+constexpr const char* kDirectorTopic = "regie";
+constexpr const char* kColourTopic = "hintergrundfarbe";
 const QSize kClientSize(153, 313);
 
 // A button picture from the resources: the colour of its bottom-left pixel is transparent.
@@ -45,6 +48,16 @@ QIcon glyphIcon(const char* normal, const char* disabled = nullptr)
     return icon;
 }
 
+// Opens the help file on a topic of its own.
+void showHelpTopic(const char* topic)
+{
+    // An empty file name in the macro means the help file the viewer already has open.
+    const QString helpFile = platform::Application::instance()->HelpFile;
+    if (platform::winHelp(helpFile, platform::HelpCommand::Contents))
+        platform::winHelp(helpFile, platform::HelpCommand::Macro,
+                          QStringLiteral("JumpID(\"\", \"%1\")").arg(QString::fromLatin1(topic)));
+}
+
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent)
@@ -52,7 +65,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     Form2 = this;
     setWindowTitle(QString::fromUtf8(kCaption));
     // A fixed tool window without any border icon that stays above the desktop window.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    platform::setFixedFrame(*this, platform::BorderIcons::None);
     setFixedSize(kClientSize);
     setFont(dialogFont(11));
     QPalette palette = this->palette();
@@ -107,6 +121,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     Edit1->setFocus();
+    fitCaptions(*this);
 
     OpenDialog1.Title = QStringLiteral("Wallpaper auswählen");
     OpenDialog1.Filter = QStringLiteral("Windows Bitmap|*.BMP");
@@ -120,6 +135,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     OpenDialog3.DefaultExt = QStringLiteral("EXE");
     OpenDialog3.ProgramsEntry = 0;
     ColorDialog1.SystemColour = colourOf;
+    ColorDialog1.OnHelp = [] { showHelpTopic(kColourTopic); };
 }
 
 void TForm2::reject() {}
@@ -129,6 +145,18 @@ void TForm2::showEvent(QShowEvent* event)
     // Placed where the window system puts new windows, not centred as dialogs are: centred, it
     // would cover the middle of the centred wallpaper it is used to edit.
     QWidget::showEvent(event);
+}
+
+void TForm2::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Nothing minimises the dialog: it has no such border icon, and a window manager that
+    // does it anyway would leave director mode without a way back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            showNormal();
+            raise();
+        });
 }
 
 void TForm2::paintEvent(QPaintEvent*)
@@ -149,9 +177,12 @@ void TForm2::BitBtn1Click()
     if (Form1->Image1->picture().kind() != platform::Picture::Kind::Icon &&
         Form1->Image1->picture().kind() != platform::Picture::Kind::Metafile)
         Form1->drawAllOutlines();
+    Form1->abandonDrawing();
     Form1->modes.DirectorMode = false;
     Form1->setDesktopMenuEnabled(true);
     hide();
+    // Without a window manager nobody else hands the keyboard back to the desktop.
+    Form1->activateWindow();
 }
 
 void TForm2::SpeedButton1Click()
@@ -204,10 +235,7 @@ void TForm2::BitBtn3Click()
 
 void TForm2::BitBtn2Click()
 {
-    // An empty file name in the macro means the help file the viewer already has open.
-    const QString helpFile = platform::Application::instance()->HelpFile;
-    if (platform::winHelp(helpFile, platform::HelpCommand::Contents))
-        platform::winHelp(helpFile, platform::HelpCommand::Macro, QString::fromUtf8(kDirectorTopic));
+    showHelpTopic(kDirectorTopic);
 }
 
 } // namespace desktop

@@ -55,6 +55,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/InputCheck.h"
+#include "platform/WindowFrame.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -24,10 +25,10 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Passwort festlgen"));
     // A fixed dialog frame whose only border icon is the system menu.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog);
+    platform::setFixedFrame(*this, platform::BorderIcons::SystemMenu);
     setFont(dialogFont(11));
-    setPalette(QPalette(Qt::black, QColor(192, 192, 192)));
+    setPalette(dialogPalette());
     fixAndCentre(*this, QSize(289, 129));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Passwort&eingabe:"), this);
@@ -48,11 +49,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);
 
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    // Their icons follow at the first showing (showEvent).
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setGeometry(8, 96, 89, 25);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbruch"),
-                              this);
+    BitBtn2 = new QPushButton(QStringLiteral("Abbruch"), this);
     BitBtn2->setGeometry(192, 96, 89, 25);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
@@ -66,6 +67,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+    fitCaptions(*this);
+    fixAndCentre(*this, size());
 }
 
 platform::AnsiText TForm3::password() const
@@ -96,6 +99,18 @@ void TForm3::BitBtn2Click()
 void TForm3::paintEvent(QPaintEvent*)
 {
     background_.paint(*this);
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    // Looking the icons up in the icon theme is a good part of the whole start's work, and the
+    // dialog is made at start but seldom shown: they are taken when it is first shown.
+    if (!iconsSet_) {
+        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        iconsSet_ = true;
+    }
+    QDialog::showEvent(event);
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event)

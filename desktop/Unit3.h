@@ -38,9 +38,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     TiledBackground background_;
+    bool iconsSet_ = false;
 };
 
 extern TForm3* Form3;

@@ -3,6 +3,7 @@
 #include "DialogLook.h"
 
 #include "platform/ImageControl.h"
+#include "platform/WindowFrame.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,6 +13,19 @@
 namespace desktop {
 
 TForm4* Form4 = nullptr;
+
+TForm4& aboutBox()
+{
+    if (!Form4)
+        Form4 = new TForm4;
+    return *Form4;
+}
+
+void destroyAboutBox()
+{
+    delete Form4;
+    Form4 = nullptr;
+}
 
 namespace {
 
@@ -32,8 +46,8 @@ QLabel* transparentLabel(QWidget* parent, const QString& text, QColor colour, in
 TForm4::TForm4(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Über..."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog);
+    platform::setFixedFrame(*this, platform::BorderIcons::SystemMenu);
     setFont(dialogFont(11));
     fixAndCentre(*this, QSize(313, 378));
 
@@ -54,6 +68,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent)
     BitBtn1->setGeometry(216, 288, 89, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    fitCaptions(*this);
+    fixAndCentre(*this, size());
 }
 
 void TForm4::paintEvent(QPaintEvent*)

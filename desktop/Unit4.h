@@ -35,6 +35,12 @@ private:
     TiledBackground background_;
 };
 
+// The start does not show the about box, so it is made when it is first shown; nothing in its
+// making can be seen before then. Null until then.
 extern TForm4* Form4;
+// Form4, made now if it was not made yet.
+TForm4& aboutBox();
+// Destroys Form4 if it was made, at the program's end.
+void destroyAboutBox();
 
 } // namespace desktop

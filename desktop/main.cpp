@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "platform/X11Platform.h"
 
 int main(int argc, char** argv)
@@ -12,8 +13,11 @@ int main(int argc, char** argv)
     app.Title = QStringLiteral("Zentaro");
     app.HelpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();
+    app.setProgramIcon(QStringLiteral("zt"));
 
-    desktop::DesktopForms forms(app.arguments().mid(1));
+    // The theme file's name keeps its bytes, whatever the locale: Qt's own list would turn
+    // bytes that are no UTF-8 into replacement characters. Qt's options are gone from argv.
+    desktop::DesktopForms forms(platform::commandLineArguments(argc, argv));
     forms.form1->show();
     return app.exec();
 }

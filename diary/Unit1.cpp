@@ -266,7 +266,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
     Label2->hide();
     if (kHelpZone.contains(x, y)) {
         showStatus(kSeeReadme);
-        platform::dialogs().showModal(*InfoBox);
+        platform::dialogs().showModal(infoBox());
     }
     if (kViewZone.contains(x, y)) {
         showStatus(kDisplayingImage);

@@ -6,6 +6,13 @@
 
 TInfoBox* InfoBox = nullptr;
 
+TInfoBox& infoBox()
+{
+    if (!InfoBox)
+        InfoBox = new TInfoBox;
+    return *InfoBox;
+}
+
 namespace {
 
 const QString kCaption = QStringLiteral("About this program...");

@@ -22,4 +22,7 @@ public:
     QPushButton* Button1;
 };
 
+// The start does not show the about box, so it is made when it is first shown. Null until then.
 extern TInfoBox* InfoBox;
+// InfoBox, made now if it was not made yet.
+TInfoBox& infoBox();

@@ -8,7 +8,6 @@
 #include "platform/Application.h"
 #include "platform/X11Platform.h"
 
-#include <QIcon>
 #include <QSessionManager>
 #include <cstdlib>
 #include <optional>
@@ -32,7 +31,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
     app.Title = QStringLiteral("VYX Tellavo");
     diary::useArt();
-    app.setWindowIcon(QIcon(QStringLiteral(":/diary/icon32.png")));
+    app.setProgramIcon(QStringLiteral("quorvant"));
 
     // Held until the process ends, however it ends.
     std::optional<diary::LogLock> lock;
@@ -40,9 +39,9 @@ int main(int argc, char** argv)
     if (!lock)
         return EXIT_FAILURE;
 
-    // The windows are made in this order; only the diary window is shown.
+    // The windows are made in this order; only the diary window is shown. The about box is made
+    // when it is first shown (Unit2).
     Form1 = new TForm1;
-    InfoBox = new TInfoBox;
     Form3 = new TForm3;
 
     diary::TerminationSignals termination(platform::Application::handler(Form1, &TForm1::endSession));

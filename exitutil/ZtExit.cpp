@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -18,8 +19,24 @@ const QString NotFoundTitle = QStringLiteral("Fehler");
 // The desktop ends at once on the request; a window that ignores it must not keep us here.
 constexpr std::chrono::seconds CloseBound{5};
 
-// Qt's diagnostics would reach the console of whoever started us.
-void discardQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+// The display went away while we were at work: nothing is left to do or show but this line.
+[[noreturn]] void displayLost(const QString& displayName)
+{
+    std::fprintf(stderr, "ztexit: Verbindung zum X-Display \"%s\" verloren\n",
+                 displayName.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+QString boxDisplayName;
+
+// Qt's diagnostics would reach the console of whoever started us. Its platform plugin reports
+// a broken display connection this way, and then ends the program with exit code 1.
+void discardQtMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("The X11 connection broke")))
+        displayLost(boxDisplayName);
+}
 
 void showNotFound()
 {
@@ -43,6 +60,7 @@ void showNotFound()
 int main()
 {
     qInstallMessageHandler(discardQtMessages);
+    platform::WindowLookup::onDisplayLost(displayLost);
     platform::WindowLookup windows;
     if (!windows.isOpen()) {
         // Without a display not even the error box can be shown; this line is all there is.
@@ -55,6 +73,7 @@ int main()
         return 0;
     }
     if (!windows.findTopLevel(DesktopCaption)) {
+        boxDisplayName = windows.displayName();
         showNotFound();
         return 0;
     }

@@ -4,15 +4,98 @@
 #include "Failure.h"
 #include "MaskStyle.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
+#include <QWidget>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+static void registerIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace platform {
+
+// Watches the X events for a close request (WM_DELETE_WINDOW) to the windows that end the
+// program, before Qt's modality check can drop it.
+class Application::CloseRequestFilter final : public QAbstractNativeEventFilter
+{
+public:
+    explicit CloseRequestFilter(Display* display)
+        : protocols_(XInternAtom(display, "WM_PROTOCOLS", False)),
+          deleteWindow_(XInternAtom(display, "WM_DELETE_WINDOW", False))
+    {
+    }
+
+    void watch(QWidget& window) { windows_.emplace_back(&window); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+        if (request->type != protocols_ || request->data.data32[0] != deleteWindow_ ||
+            !watched(request->window))
+            return false;
+        // Every event loop ends, the modal dialogs' own ones included; whatever they were asked
+        // gets "cancelled" as an answer and no new dialog waits any more.
+        QCoreApplication::exit(0);
+        return true;
+    }
+
+private:
+    bool watched(xcb_window_t window) const
+    {
+        for (const QPointer<QWidget>& w : windows_)
+            if (w && w->internalWinId() == window)
+                return true;
+        return false;
+    }
+
+    unsigned long protocols_;
+    unsigned long deleteWindow_;
+    std::vector<QPointer<QWidget>> windows_;
+};
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Entry lines that hide what is typed show '*' for each character.
     setStyle(new MaskStyle('*'));
+}
+
+Application::~Application()
+{
+    if (closeRequests_)
+        removeNativeEventFilter(closeRequests_.get());
+}
+
+void Application::endOnCloseRequest(QWidget& window)
+{
+    if (!closeRequests_) {
+        const auto* x11 = nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->display())
+            return; // no X server: no window system to ask for a close
+        closeRequests_ = std::make_unique<CloseRequestFilter>(x11->display());
+        installNativeEventFilter(closeRequests_.get());
+    }
+    closeRequests_->watch(window);
+}
+
+void Application::setProgramIcon(const QString& name)
+{
+    registerIcons();
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), QSize(size, size));
+    setWindowIcon(icon);
 }
 
 Application* Application::instance()

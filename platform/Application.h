@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -15,6 +16,7 @@ class Application : public QApplication
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
 
     static Application* instance();
 
@@ -39,6 +41,17 @@ public:
     // Loads Qt's own German texts, so that the standard dialogs and the shortcut names
     // ("Strg+N") speak German.
     void loadGermanTranslations();
+
+    // Ends the program at once when the window system asks `window` to close, whatever modal
+    // dialog is open: Qt drops a close request to a window that a modal one blocks, before
+    // any close event.
+    void endOnCloseRequest(QWidget& window);
+    // Gives every window the program's icon in all the sizes it is installed in.
+    void setProgramIcon(const QString& name);
+
+private:
+    class CloseRequestFilter;
+    std::unique_ptr<CloseRequestFilter> closeRequests_;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
@@ -113,6 +114,23 @@ QMessageBox::ButtonRole roleOf(Button button)
     }
 }
 
+// Runs a modal dialog. Afterwards the window that opened it has the keyboard again: without a
+// window manager nobody else gives it back, and the program's keys would be dead.
+int execAndRefocus(QDialog& dialog)
+{
+    QPointer<QWidget> opener = QApplication::activeWindow();
+    if (!opener && dialog.parentWidget())
+        opener = dialog.parentWidget()->window();
+    // Opened while no window had the keyboard (a failure at start): the program's main window.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!opener && window != &dialog && window->isVisible() && window->windowType() == Qt::Window)
+            opener = window;
+    const int result = dialog.exec();
+    if (opener && opener->isVisible() && !QCoreApplication::closingDown())
+        opener->activateWindow();
+    return result;
+}
+
 class QtDialogDriver final : public DialogDriver
 {
 public:
@@ -129,7 +147,7 @@ public:
             box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
         if (made.size() == 1)
             box.setEscapeButton(made.front().first);
-        box.exec();
+        execAndRefocus(box);
         for (const auto& [widget, b] : made)
             if (box.clickedButton() == widget)
                 return b;
@@ -157,7 +175,7 @@ public:
         layout->addWidget(edit);
         layout->addWidget(buttons);
         box.setMinimumWidth(300);
-        if (box.exec() == QDialog::Accepted)
+        if (execAndRefocus(box) == QDialog::Accepted)
             return edit->text();
         return std::nullopt;
     }
@@ -182,7 +200,7 @@ public:
                 dialog.setDirectory(proposed.absolutePath());
             dialog.selectFile(proposed.fileName());
         }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (execAndRefocus(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().front();
     }
@@ -191,12 +209,20 @@ public:
     {
         QColorDialog dialog(request.initial, QApplication::activeWindow());
         dialog.setOption(QColorDialog::DontUseNativeDialog);
-        if (dialog.exec() != QDialog::Accepted)
+        if (request.help) {
+            if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+                QPushButton* help =
+                    buttons->addButton(buttonCaption(Button::Help), QDialogButtonBox::HelpRole);
+                QObject::connect(help, &QPushButton::clicked, &dialog,
+                                 [&request] { Application::handle(request.help); });
+            }
+        }
+        if (execAndRefocus(dialog) != QDialog::Accepted)
             return std::nullopt;
         return dialog.selectedColor();
     }
 
-    int showModal(QDialog& form) override { return form.exec(); }
+    int showModal(QDialog& form) override { return execAndRefocus(form); }
 };
 
 QtDialogDriver& realDriver()
@@ -338,6 +364,7 @@ bool TFileDialog::Execute()
 bool TColorDialog::Execute()
 {
     ColourRequest request;
+    request.help = OnHelp;
     request.initial = Color < 0 && SystemColour
                           ? SystemColour(Color)
                           : QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct FileRequest
 struct ColourRequest
 {
     QColor initial;
+    std::function<void()> help; // what the Help button does; no button without it
 };
 
 class DialogDriver
@@ -139,6 +141,7 @@ class TColorDialog
 public:
     std::int32_t Color = 0;
     QColor (*SystemColour)(std::int32_t colourNumber) = nullptr;
+    std::function<void()> OnHelp; // run by the dialog's Help button, which only it brings
     bool Execute();
 };
 

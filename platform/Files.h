@@ -6,6 +6,7 @@
 #include "AnsiText.h"
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
 
@@ -22,14 +23,28 @@ constexpr std::size_t MaxFileNameLength = MaxAnsiLength;
 
 // `name` itself; raises "Ungültiger Dateiname" when it is longer than MaxFileNameLength.
 const AnsiText& wholeFileName(const AnsiText& name);
-// A file name given in Unicode (by a file dialog, on the command line) as the programs hold it.
-// Raises "Ungültiger Dateiname" when a character of it has no byte in the code page or it is
-// too long: turned into '?' or cut, it would name another file.
+// A file name given in Unicode (by a file dialog, on the command line) as the programs hold it,
+// bytes that were no UTF-8 kept (see ansiName). Raises "Ungültiger Dateiname" when a character
+// of it has no byte in the code page or it is too long: turned into '?' or cut, it would name
+// another file.
 AnsiText fileNameFromUnicode(const QString& name);
+
+// File names on the system are bytes, mostly UTF-8. In a QString, each byte of a name that is
+// no UTF-8 is carried as one of the lone surrogates U+DC80 to U+DCFF, so that a name taken
+// from the command line or a folder reaches the system again byte for byte.
+QString fromSystemName(std::string_view bytes);
+std::string systemName(const QString& path);
+// The name as a program holds it: Windows-1252, where a byte that was no UTF-8 keeps its value
+// (and so reads as the character that byte is in Windows-1252).
+AnsiText ansiName(const QString& path);
+// The program's arguments (after the program name), each keeping its bytes.
+QStringList commandLineArguments(int argc, char** argv);
 
 // The path to hand to the system for a file name as a program holds it: '\' becomes '/', and
 // each part of the path that does not exist under its exact name is matched without regard to
-// letter case among the entries of its folder.
+// letter case among the entries of its folder. A name whose bytes above 127 are not found as
+// the Windows-1252 characters they stand for (in UTF-8) is also looked for with those bytes
+// as they are.
 QString nativePath(std::string_view ansiName);
 
 // True when `path` names a plain file (not a folder, device or pipe).
@@ -57,9 +72,11 @@ private:
 std::string readWholeFile(const QString& path);
 
 // Replaces the file's content with `bytes` without ever leaving a partly written file: the
-// bytes go to a temporary file beside it, which is then renamed into place. On failure the
-// old file is untouched and the I/O failure is raised. A file that exists keeps its mode; a new
-// one gets `newFileMode` less the umask.
+// bytes go to a new file beside it (nameless where the file system allows it), which then takes
+// the old one's place in one step. The file keeps its owner, group and mode; a new one gets
+// `newFileMode` less the umask. A symbolic link stays a link and the file it points to is
+// written, made if it does not exist yet. Copies that killed saves left in the folder are
+// removed. On failure the old file is untouched and the I/O failure is raised.
 void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode = 0666);
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "Numbers.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -63,6 +65,19 @@ void TImage::mousePressEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (OnMouseDown)
         OnMouseDown(event->button(), wrap16(p.x()), wrap16(p.y()));
+    // A modal box opened by the press takes the mouse, and the release of this press goes to
+    // it. When the button is up again by the time the handler is back, the press is finished
+    // here as its release would have finished it.
+    // While it is still held, the control takes the mouse again, so that the release comes
+    // here and not to wherever Qt routes it after the box.
+    if (!(QGuiApplication::mouseButtons() & event->button())) {
+        if (OnMouseUp) {
+            const QPoint now = mapFromGlobal(QCursor::pos());
+            OnMouseUp(event->button(), wrap16(now.x()), wrap16(now.y()));
+        }
+    } else if (isVisible() && !QWidget::mouseGrabber()) {
+        grabMouse();
+    }
 }
 
 void TImage::mouseDoubleClickEvent(QMouseEvent* event)
@@ -80,6 +95,9 @@ void TImage::mouseMoveEvent(QMouseEvent* event)
 
 void TImage::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (QWidget::mouseGrabber() == this &&
+        !(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
+        releaseMouse();
     if (event->button() == Qt::RightButton && RightButtonOpensContextMenu) {
         event->ignore();
         return;

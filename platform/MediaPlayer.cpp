@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -33,6 +34,70 @@ constexpr std::array DefaultSoundFonts = {"/usr/share/sounds/sf2/default-GM.sf2"
                                           "/usr/share/sounds/sf3/default-GM.sf3"};
 
 enum class DeviceKind { Sequencer, WaveAudio };
+
+// SDL2_mixer brings SDL, FluidSynth, the sound servers' clients and a dozen codecs: some fifty
+// libraries that cost every start of the program, with music or not. So it is opened when the
+// first piece of music reaches the audio output, and stays loaded from then on.
+constexpr const char* MixerLibraryName = "libSDL2_mixer-2.0.so.0";
+
+// The functions of SDL and SDL2_mixer the player calls, taken from the library at run time.
+// The library's own headers give their types.
+struct Mixer
+{
+    decltype(&SDL_SetHint) setHint;
+    decltype(&SDL_InitSubSystem) initSubSystem;
+    decltype(&SDL_QuitSubSystem) quitSubSystem;
+    decltype(&SDL_RWFromFP) rwFromFP;
+    decltype(&SDL_GetError) getError;
+    decltype(&Mix_OpenAudioDevice) openAudioDevice;
+    decltype(&Mix_CloseAudio) closeAudio;
+    decltype(&Mix_SetSoundFonts) setSoundFonts;
+    decltype(&Mix_LoadMUSType_RW) loadMusicType;
+    decltype(&Mix_FreeMusic) freeMusic;
+    decltype(&Mix_PlayMusic) playMusic;
+    decltype(&Mix_PauseMusic) pauseMusic;
+    decltype(&Mix_ResumeMusic) resumeMusic;
+};
+
+template <class Function> bool bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+std::optional<Mixer> loadMixer()
+{
+    // SDL's own symbols are found through the mixer, which depends on it.
+    void* library = ::dlopen(MixerLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    Mixer m{};
+    const bool complete =
+        bind(library, "SDL_SetHint", m.setHint) && bind(library, "SDL_InitSubSystem", m.initSubSystem) &&
+        bind(library, "SDL_QuitSubSystem", m.quitSubSystem) && bind(library, "SDL_RWFromFP", m.rwFromFP) &&
+        bind(library, "SDL_GetError", m.getError) &&
+        bind(library, "Mix_OpenAudioDevice", m.openAudioDevice) &&
+        bind(library, "Mix_CloseAudio", m.closeAudio) &&
+        bind(library, "Mix_SetSoundFonts", m.setSoundFonts) &&
+        bind(library, "Mix_LoadMUSType_RW", m.loadMusicType) && bind(library, "Mix_FreeMusic", m.freeMusic) &&
+        bind(library, "Mix_PlayMusic", m.playMusic) && bind(library, "Mix_PauseMusic", m.pauseMusic) &&
+        bind(library, "Mix_ResumeMusic", m.resumeMusic);
+    if (!complete) {
+        ::dlclose(library);
+        return std::nullopt;
+    }
+    return m;
+}
+
+// The mixer, loaded by the first call that finds it; null while it is missing or not the one
+// we know, which is a machine without audio output as far as the player is concerned.
+const Mixer* mixer()
+{
+    static std::optional<Mixer> loaded;
+    if (!loaded)
+        loaded = loadMixer();
+    return loaded ? &*loaded : nullptr;
+}
 
 [[noreturn]] void fail(const char* text)
 {
@@ -59,7 +124,7 @@ class MusicFile
 public:
     explicit MusicFile(const AnsiText& name)
     {
-        const QByteArray path = QFile::encodeName(nativePath(name));
+        const QByteArray path = QByteArray::fromStdString(systemName(nativePath(name)));
         if (path.isEmpty())
             fail(media_text::FileNotFound);
         // Non-blocking, so that a pipe that happens to bear the name cannot hang the program.
@@ -105,14 +170,14 @@ public:
     }
 
     // The file as a stream for the decoder, from its beginning; the stream owns it from now.
-    SDL_RWops* release()
+    SDL_RWops* release(const Mixer& sdl)
     {
         ::lseek(fd_, 0, SEEK_SET);
         FILE* stream = ::fdopen(fd_, "rb");
         if (!stream)
             fail(media_text::Unknown);
         fd_ = -1;
-        SDL_RWops* rw = SDL_RWFromFP(stream, SDL_TRUE);
+        SDL_RWops* rw = sdl.rwFromFP(stream, SDL_TRUE);
         if (!rw) {
             std::fclose(stream);
             fail(media_text::Unknown);
@@ -258,27 +323,39 @@ std::string soundFonts()
 class AudioOutput
 {
 public:
-    AudioOutput()
+    AudioOutput() : sdl(loadedMixer())
     {
         // The application handles its own signals; SDL must not take SIGINT and SIGTERM.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         const QByteArray appName = QCoreApplication::applicationName().toUtf8();
         if (!appName.isEmpty())
-            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName.constData());
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName.constData());
+        if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0)
             fail(media_text::NoAudioOutput);
-        if (Mix_OpenAudioDevice(OutputRate, AUDIO_S16SYS, OutputChannels, OutputFrames, nullptr, 0) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (sdl.openAudioDevice(OutputRate, AUDIO_S16SYS, OutputChannels, OutputFrames, nullptr, 0) != 0) {
+            sdl.quitSubSystem(SDL_INIT_AUDIO);
             fail(media_text::NoAudioOutput);
         }
     }
     ~AudioOutput()
     {
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.closeAudio();
+        sdl.quitSubSystem(SDL_INIT_AUDIO);
     }
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
+
+    const Mixer& sdl;
+
+private:
+    static const Mixer& loadedMixer()
+    {
+        // Without the mixer there is no way to the speakers.
+        const Mixer* loaded = mixer();
+        if (!loaded)
+            fail(media_text::NoAudioOutput);
+        return *loaded;
+    }
 };
 
 } // namespace
@@ -294,7 +371,7 @@ struct MediaPlayer::Device
     ~Device()
     {
         if (music)
-            Mix_FreeMusic(music); // halts it first when it plays
+            output.sdl.freeMusic(music); // halts it first when it plays
     }
 };
 
@@ -329,10 +406,12 @@ void MediaPlayer::open()
     }
 
     auto device = std::make_unique<Device>();
+    const Mixer& sdl = device->output.sdl;
     if (*kind == DeviceKind::Sequencer)
-        Mix_SetSoundFonts(fonts.c_str());
+        sdl.setSoundFonts(fonts.c_str());
     // The type is given, not guessed: the extension decides the device, as checked above.
-    device->music = Mix_LoadMUSType_RW(file.release(), *kind == DeviceKind::Sequencer ? MUS_MID : MUS_WAV, 1);
+    device->music =
+        sdl.loadMusicType(file.release(sdl), *kind == DeviceKind::Sequencer ? MUS_MID : MUS_WAV, 1);
     if (!device->music)
         fail(media_text::InvalidFile);
     device_ = std::move(device);
@@ -347,13 +426,13 @@ void MediaPlayer::play()
     }
     switch (device_->state) {
     case Device::State::AtBeginning:
-        if (Mix_PlayMusic(device_->music, 1) != 0) {
-            playError_ = SDL_GetError();
+        if (device_->output.sdl.playMusic(device_->music, 1) != 0) {
+            playError_ = device_->output.sdl.getError();
             return;
         }
         break;
     case Device::State::Stopped:
-        Mix_ResumeMusic();
+        device_->output.sdl.resumeMusic();
         break;
     case Device::State::Playing:
         return; // still playing, or at its end: there is nothing left to play
@@ -368,7 +447,7 @@ void MediaPlayer::stop()
         return;
     // Pausing keeps the position; the mixer holds its lock while it pauses, so no more music
     // is mixed once this returns.
-    Mix_PauseMusic();
+    device_->output.sdl.pauseMusic();
     device_->state = Device::State::Stopped;
 }
 

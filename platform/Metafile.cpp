@@ -3,16 +3,27 @@
 #include "WmfFormat.h"
 #include "WmfPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
 namespace {
 
 constexpr double ScreenDotsPerInch = 96;
-// The largest picture a metafile may ask for: enough for any real drawing at screen resolution,
-// small enough that a few damaged header bytes cannot claim gigabytes.
-constexpr int MaxSide = 8192;
-constexpr qint64 MaxPixels = 16 * 1024 * 1024;
+// The largest picture a metafile is drawn into: enough for any real drawing at screen
+// resolution, small enough that a few header bytes cannot claim gigabytes. A metafile whose
+// frame is larger is drawn smaller, keeping its proportions, as picture viewers show it.
+constexpr double MaxSide = 8192;
+constexpr double MaxPixels = 16 * 1024 * 1024;
+
+// The factor that brings a picture of `width` x `height` within the limits; 1 when it fits.
+double fittingScale(double width, double height)
+{
+    double scale = std::min({1.0, MaxSide / width, MaxSide / height});
+    if (width * scale * height * scale > MaxPixels)
+        scale = std::sqrt(MaxPixels / (width * height));
+    return scale;
+}
 
 QImage render(std::string_view bytes)
 {
@@ -30,12 +41,15 @@ QImage render(std::string_view bytes)
         width = std::abs(window.width());
         height = std::abs(window.height());
     }
-    if (window.width() == 0 || window.height() == 0 || width > MaxSide || height > MaxSide)
+    if (window.width() == 0 || window.height() == 0)
         wmf::invalid();
-    const int pixelsWide = std::max(1, static_cast<int>(std::lround(width)));
-    const int pixelsHigh = std::max(1, static_cast<int>(std::lround(height)));
-    if (qint64{pixelsWide} * pixelsHigh > MaxPixels)
-        wmf::invalid();
+    const double scale = fittingScale(width, height);
+    // Rounded down once scaled, so that the limits hold.
+    const auto pixels = [scale](double side) {
+        return std::max(1, static_cast<int>(scale < 1 ? std::floor(side * scale) : std::lround(side)));
+    };
+    const int pixelsWide = pixels(width);
+    const int pixelsHigh = pixels(height);
 
     // Parts the records do not draw stay transparent, so the picture shows on the control's
     // own colour like any drawing that does not cover its whole frame.

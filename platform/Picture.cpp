@@ -10,11 +10,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 namespace {
 
 constexpr const char* kOnlyBitmaps = "Kann ein Bild nur ändern wenn es ein Bitmap enthält";
+constexpr const char* kTooLarge = "Bild ist zu groß";
+
+// The largest bitmap taken: an 8K screen's worth of pixels (7680 x 4320 fits), 128 MB once
+// held at four bytes a pixel, and no side longer than a window system can show.
+constexpr std::int64_t MaxBitmapPixels = 32 * 1024 * 1024;
+constexpr std::int64_t MaxBitmapSide = 32767;
+
+// Enough of a bitmap file to see its size: the file header and the start of the info header.
+constexpr std::size_t BitmapHeadSize = 14 + 40;
 
 std::string unknownExtension(const AnsiText& ext)
 {
@@ -56,6 +67,45 @@ std::string withKnownBitmapHeader(const std::string& bytes)
     return widened;
 }
 
+// Raises "Bild ist zu groß" for a bitmap whose header asks for more pixels than are taken,
+// before any of them is read. A header that claims more pixel bytes than the file (of
+// `fileSize` bytes) holds is damage, not size, and is left to the reader to refuse.
+void checkBitmapSize(std::string_view head, std::uint64_t fileSize)
+{
+    constexpr std::size_t fileHeader = 14;
+    if (head.size() < fileHeader + 12)
+        return;
+    const std::string bytes(head);
+    const std::uint32_t infoSize = little32(bytes, fileHeader);
+    std::int64_t width = 0, height = 0, bitsPerPixel = 0, compression = 0;
+    if (infoSize == 12) { // the old core header: 16-bit sizes
+        width = little32(bytes, 18) & 0xFFFF;
+        height = little32(bytes, 18) >> 16;
+        bitsPerPixel = little32(bytes, 22) >> 16;
+    } else if (infoSize >= 40 && head.size() >= fileHeader + 20) {
+        width = static_cast<std::int32_t>(little32(bytes, 18));
+        height = std::abs(std::int64_t{static_cast<std::int32_t>(little32(bytes, 22))}); // < 0: top down
+        bitsPerPixel = little32(bytes, 26) >> 16;
+        compression = little32(bytes, 30);
+    } else {
+        return;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    const bool tooLarge = width > MaxBitmapSide || height > MaxBitmapSide || width * height > MaxBitmapPixels;
+    if (!tooLarge)
+        return;
+    constexpr std::int64_t Uncompressed = 0, BitFields = 3;
+    if (compression == Uncompressed || compression == BitFields) {
+        const std::int64_t rowBytes = (width * std::max<std::int64_t>(bitsPerPixel, 1) + 31) / 32 * 4;
+        const std::uint64_t pixelsAt = little32(bytes, 10);
+        if (fileSize < pixelsAt ||
+            (fileSize - pixelsAt) / static_cast<std::uint64_t>(rowBytes) < static_cast<std::uint64_t>(height))
+            return;
+    }
+    throw Failure(kTooLarge);
+}
+
 QImage decodeForced(const std::string& bytes, const char* format)
 {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -67,14 +117,42 @@ QImage decodeForced(const std::string& bytes, const char* format)
     return reader.read();
 }
 
-std::string readPictureBytes(const AnsiText& ansiName)
+[[noreturn]] void cannotOpen(const AnsiText& ansiName)
 {
+    // The picture reader names the file, whatever the file system said.
+    throw Failure("Kann Datei " + toUnicode(ansiName).toStdString() + " nicht öffnen");
+}
+
+// The whole file; of a bitmap, only once its header has shown that its size is taken.
+std::string readPictureBytes(const AnsiText& ansiName, Picture::Kind kind)
+{
+    std::optional<InputFile> file;
+    long long fileSize = 0;
+    std::string bytes;
+    char buffer[65536];
+    const auto readMore = [&](std::size_t most) {
+        try {
+            const std::size_t got = file->read(buffer, most);
+            bytes.append(buffer, got);
+            return got;
+        } catch (const Failure&) {
+            cannotOpen(ansiName);
+        }
+    };
     try {
-        return readWholeFile(nativePath(ansiName));
+        file.emplace(nativePath(ansiName));
+        fileSize = file->size();
     } catch (const Failure&) {
-        // The picture reader names the file, whatever the file system said.
-        throw Failure("Kann Datei " + toUnicode(ansiName).toStdString() + " nicht öffnen");
+        cannotOpen(ansiName);
     }
+    if (kind == Picture::Kind::Bitmap) {
+        while (bytes.size() < BitmapHeadSize && readMore(BitmapHeadSize - bytes.size()) != 0) {
+        }
+        checkBitmapSize(bytes, static_cast<std::uint64_t>(std::max(fileSize, 0LL)));
+    }
+    while (readMore(sizeof buffer) != 0) {
+    }
+    return bytes;
 }
 
 // The pixels from `from` (included) to `to` (left out) on one row or column, clipped to
@@ -123,7 +201,7 @@ Picture Picture::loadFromFile(const AnsiText& ansiName)
     else
         throw Failure(unknownExtension(ext));
 
-    return decode(readPictureBytes(ansiName), kind);
+    return decode(readPictureBytes(ansiName, kind), kind);
 }
 
 Picture Picture::decode(const std::string& bytes, Kind kind)
@@ -132,6 +210,7 @@ Picture Picture::decode(const std::string& bytes, Kind kind)
     picture.kind_ = kind;
     switch (kind) {
     case Kind::Bitmap:
+        checkBitmapSize(bytes, bytes.size());
         picture.image_ = decodeForced(withKnownBitmapHeader(bytes), "bmp");
         if (picture.image_.isNull())
             throw Failure("Bitmap ist ungültig");
@@ -154,7 +233,7 @@ Picture Picture::decode(const std::string& bytes, Kind kind)
 
 Picture Picture::loadBitmapFile(const AnsiText& ansiName)
 {
-    return decode(readPictureBytes(ansiName), Kind::Bitmap);
+    return decode(readPictureBytes(ansiName, Kind::Bitmap), Kind::Bitmap);
 }
 
 QImage& Picture::bitmap()

@@ -21,10 +21,12 @@ public:
 
     // Reads the file named `ansiName` as the kind its extension says: BMP a bitmap, ICO an
     // icon, WMF a metafile. Raises "Unbekannte Bilddateierweiterung (.%s)", "Kann Datei %s
-    // nicht öffnen", "Bitmap ist ungültig", "Ungültiges Symbol" or "Metadatei ist ungültig".
+    // nicht öffnen", "Bitmap ist ungültig", "Bild ist zu groß" (a bitmap with more pixels than
+    // are taken, told from its header before the rest is read), "Ungültiges Symbol" or
+    // "Metadatei ist ungültig". A metafile larger than a picture is drawn into is drawn smaller.
     static Picture loadFromFile(const AnsiText& ansiName);
     // Reads the file named `ansiName` as a Windows bitmap, whatever its extension says. Raises
-    // "Kann Datei %s nicht öffnen" or "Bitmap ist ungültig".
+    // "Kann Datei %s nicht öffnen", "Bitmap ist ungültig" or "Bild ist zu groß".
     static Picture loadBitmapFile(const AnsiText& ansiName);
     // Reads `bytes` as a picture of `kind`; raises the kind's invalid-picture failure.
     static Picture decode(const std::string& bytes, Kind kind);

@@ -26,7 +26,7 @@ bool isExecutableFile(const std::string& path)
 std::string locateProgram(const std::string& word)
 {
     if (word.find('/') != std::string::npos || word.find('\\') != std::string::npos)
-        return QFile::encodeName(nativePath(word)).toStdString();
+        return systemName(nativePath(word));
     const std::string program = QFile::encodeName(toUnicode(word)).toStdString();
     const char* pathVariable = std::getenv("PATH");
     const std::string path = pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin";

@@ -25,6 +25,14 @@ int recordXError(Display*, XErrorEvent* event)
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 ErrorHandler previousHandler = nullptr;
 
+WindowLookup::DisplayLostAction displayLostAction = nullptr;
+
+int displayLost(Display* d)
+{
+    displayLostAction(QString::fromLocal8Bit(DisplayString(d)));
+    std::_Exit(1); // the action was to end the program; the connection is unusable anyway
+}
+
 // Frames of a reparenting window manager sit between the root and the client; virtual roots
 // add a level or two more. Deeper than this no window manager nests its clients.
 constexpr int MaxFrameDepth = 4;
@@ -130,6 +138,17 @@ WindowLookup::WindowLookup()
     display_ = XOpenDisplay(nullptr);
     if (display_)
         previousHandler = XSetErrorHandler(recordXError);
+}
+
+void WindowLookup::onDisplayLost(DisplayLostAction action)
+{
+    displayLostAction = action;
+    XSetIOErrorHandler(action ? displayLost : nullptr);
+}
+
+QString WindowLookup::displayName() const
+{
+    return display_ ? QString::fromLocal8Bit(DisplayString(display_)) : QString();
 }
 
 WindowLookup::~WindowLookup()

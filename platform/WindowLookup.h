@@ -30,6 +30,14 @@ public:
     WindowLookup& operator=(const WindowLookup&) = delete;
 
     bool isOpen() const { return display_ != nullptr; }
+    // The name of the display connected to (as DISPLAY names it); empty when none is.
+    QString displayName() const;
+
+    // What happens when the connection to the display breaks (the server ends, the network
+    // goes) during any request: `action` is called and must end the program. Without one, the
+    // system library prints its own message and ends the program with exit code 1.
+    using DisplayLostAction = void (*)(const QString& displayName);
+    static void onDisplayLost(DisplayLostAction action);
     // The name of the display asked for (for the message when it cannot be opened).
     static QString requestedDisplayName();
 

@@ -12,13 +12,8 @@ constexpr std::size_t RecordHeaderSize = 6;
 
 PlaceableHeader readPlaceable(const Bytes& file)
 {
-    // The checksum is the XOR of the ten words before it; a header that does not add up is
-    // taken as damage rather than guessed at.
-    uint16_t sum = 0;
-    for (std::size_t i = 0; i < 10; ++i)
-        sum ^= file.u16(2 * i);
-    if (sum != file.u16(20))
-        invalid();
+    // The checksum (word 10) is not looked at: many writers get it wrong, and the readers
+    // people use ignore it, so a file with a wrong one is an ordinary picture to them.
     if (file.u16(4) != 0) // handle, always zero on disk
         invalid();
     PlaceableHeader header;

@@ -49,5 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             std::abort();
     if (m.shownLineCount() < 0)
         std::abort();
+    // Deliver what the memo posted to itself, as the event loop of the program would: events
+    // left in the queue would pile up from input to input.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

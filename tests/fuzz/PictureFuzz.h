@@ -1,6 +1,7 @@
 #pragma once
-// Arbitrary bytes read as a picture of one kind: a picture or that kind's own failure, never a
-// crash, a read outside the bytes or a huge allocation.
+// Arbitrary bytes read as a picture of one kind: a picture or that kind's own failure (or, for a
+// bitmap whose header asks for too many pixels, "Bild ist zu groß"), never a crash, a read
+// outside the bytes or a huge allocation.
 
 #include "FuzzApp.h"
 #include "platform/Failure.h"
@@ -20,7 +21,9 @@ inline void fuzzPicture(const uint8_t* data, std::size_t size, platform::Picture
         if (picture.image().isNull())
             std::abort();
     } catch (const platform::Failure& failure) {
-        if (failure.message() != invalidText)
+        const bool tooLarge =
+            kind == platform::Picture::Kind::Bitmap && failure.message() == "Bild ist zu groß";
+        if (failure.message() != invalidText && !tooLarge)
             std::abort();
     }
 }

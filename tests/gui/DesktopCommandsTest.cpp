@@ -293,6 +293,12 @@ TEST_F(DesktopCommands, PasswordDialogButtonsAndClosingWorkAsAModalDialog)
     platform::dialogs().showModal(dialog);
     EXPECT_EQ(dialog.password(), "nur eins");
     EXPECT_EQ(dialog.Edit2->text(), "");
+
+    // The buttons' icons are looked up when the dialog is first shown, not at start.
+    dialog.show();
+    EXPECT_FALSE(dialog.BitBtn1->icon().isNull());
+    EXPECT_FALSE(dialog.BitBtn2->icon().isNull());
+    dialog.hide();
 }
 
 TEST_F(DesktopCommands, LoadingFillsBothPasswordFields)
@@ -327,7 +333,7 @@ TEST_F(DesktopCommands, HidingTheMenuBarInformsAndRestoringPassesTheGate)
 
 TEST_F(DesktopCommands, TheAboutBoxIsModalAndLooksAsDesigned)
 {
-    TForm4& about = *forms->form4;
+    TForm4& about = aboutBox();
     EXPECT_EQ(about.windowTitle(), "Über...");
     EXPECT_EQ(about.size(), QSize(313, 378));
     EXPECT_EQ(about.Label3->text(), "V1.0 b");

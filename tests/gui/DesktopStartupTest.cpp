@@ -214,7 +214,7 @@ TEST_F(DesktopStartup, WindowCoversTheScreenWithoutFrame)
     EXPECT_EQ(form().geometry(), QRect(QPoint(0, 0), screenSize()));
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_FALSE(Form3->isVisible());
-    EXPECT_FALSE(Form4->isVisible());
+    EXPECT_EQ(Form4, nullptr); // made when it is first shown
 }
 
 TEST(DesktopCentring, SignedTruncatingDivision)

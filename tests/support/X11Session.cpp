@@ -1,5 +1,7 @@
 #include "X11Session.h"
 
+#include "platform/Files.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -23,9 +25,10 @@ using namespace std::chrono_literals;
 pid_t spawn(const QString& program, const QStringList& args, const QStringList& extraEnv, const QString& dir,
             bool quiet)
 {
-    std::vector<std::string> argStore{program.toStdString()};
+    // Arguments keep their bytes, also those that are no UTF-8 (see platform::systemName).
+    std::vector<std::string> argStore{platform::systemName(program)};
     for (const QString& a : args)
-        argStore.push_back(a.toStdString());
+        argStore.push_back(platform::systemName(a));
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -45,7 +48,7 @@ pid_t spawn(const QString& program, const QStringList& args, const QStringList& 
     for (auto& e : envStore)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string workDir = dir.toStdString();
+    const std::string workDir = platform::systemName(dir);
 
     const pid_t pid = ::fork();
     if (pid == 0) {

@@ -11,11 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testing_support;
+using platform::AnsiText;
 
 namespace {
 
@@ -34,8 +38,21 @@ QString openTempDir()
 
 QStringList entriesOf(const QString& dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                               QDir::Name);
 }
+
+struct stat statOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::lstat(local(path).c_str(), &st);
+    return st;
+}
+
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
 
 TEST(DosNames, BackslashSeparatesAndLetterCaseIsMatched)
 {
@@ -99,6 +116,86 @@ TEST(DosNames, NonAsciiNamesAreMatchedToo)
     EXPECT_EQ(platform::readWholeFile(
                   platform::nativePath(platform::fromUnicode(dir + QStringLiteral("/bäume.BMP")))),
               "b");
+}
+
+// Names that are no UTF-8 on disk (made on a system of another code page), from the
+// command line and from folders: each keeps its bytes on the way to the system.
+TEST(DosNames, NamesKeepTheirBytes)
+{
+    const QString dir = makeTempDir();
+    const auto raw = [](std::string_view bytes) { return platform::fromSystemName(bytes); };
+    // Made with the bytes as they stand: Qt's own file names would turn them into '?'.
+    ::mkdir((local(dir) + "/\xC4RGER").c_str(), 0755);
+    platform::replaceFileContent(dir + "/" + raw("TH\xE9ME.DSK"), "raw theme");
+    platform::replaceFileContent(dir + "/" + raw("\xC4RGER") + "/x.dsk", "in a raw folder");
+    ASSERT_TRUE(QFile::exists(dir + "/" + raw("TH\xE9ME.DSK")) == false); // Qt cannot name it
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat((local(dir) + "/TH\xE9ME.DSK").c_str(), &st), 0);
+    writeFile(dir + QStringLiteral("/Bäume.bmp"), "utf-8");
+    const AnsiText base = platform::fromUnicode(dir);
+
+    const struct
+    {
+        AnsiText name;
+        std::string want;
+    } cases[] = {
+        {base + "/TH\xE9ME.DSK", "raw theme"},
+        {base + "/th\xE9me.dsk", "raw theme"}, // letter case matched on the raw entry
+        {base + "/TH\xC9ME.DSK", "raw theme"}, // É and é are one letter in two cases
+        {base + "\\\xC4RGER\\X.DSK", "in a raw folder"},
+        {base + "/\xE4rger/x.dsk", "in a raw folder"},
+        {base + "/B\xE4ume.bmp", "utf-8"}, // the usual case: the character, in UTF-8
+        {base + "/b\xC4UME.BMP", "utf-8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            failureOf([&] { EXPECT_EQ(platform::readWholeFile(platform::nativePath(c.name)), c.want); }),
+            "no failure")
+            << c.name;
+
+    CurrentDir here(dir);
+    EXPECT_EQ(platform::readWholeFile(platform::nativePath("TH\xE9ME.DSK")), "raw theme");
+    EXPECT_EQ(platform::readWholeFile(platform::nativePath("\xC4rger\\x.dsk")), "in a raw folder");
+    // A save by such a name replaces that file; a new name is made in UTF-8.
+    platform::replaceFileContent(platform::nativePath("th\xE9me.dsk"), "saved");
+    platform::replaceFileContent(platform::nativePath("NEU\xE9.DSK"), "new");
+    EXPECT_EQ(platform::readWholeFile(dir + "/" + raw("TH\xE9ME.DSK")), "saved");
+    EXPECT_EQ(readFile(dir + QStringLiteral("/NEUé.DSK")), "new");
+    for (const std::string name : {"B\xC3\xA4ume.bmp", "NEU\xC3\xA9.DSK", "TH\xE9ME.DSK", "\xC4RGER/x.dsk"})
+        EXPECT_EQ(::stat((local(dir) + "/" + name).c_str(), &st), 0) << name;
+    // Qt lists only the names it can read, and cannot remove the others with the folder.
+    EXPECT_EQ(entriesOf(dir), (QStringList{QStringLiteral("Bäume.bmp"), QStringLiteral("NEUé.DSK")}));
+    ::unlink((local(dir) + "/TH\xE9ME.DSK").c_str());
+    ::unlink((local(dir) + "/\xC4RGER/x.dsk").c_str());
+    ::rmdir((local(dir) + "/\xC4RGER").c_str());
+}
+
+TEST(DosNames, SystemNamesRoundTripByteForByte)
+{
+    const std::string names[] = {
+        "plain.dsk",
+        "TH\xE9ME.DSK",
+        "B\xC3\xA4ume",        // UTF-8
+        "\xC3",                // cut short
+        "\xC0\xAF",            // overlong
+        "\xED\xA0\x80",        // an encoded surrogate
+        "\xF4\x90\x80\x80",    // beyond U+10FFFF
+        "\xF0\x9F\x98\x80 ok", // a character beyond 16 bits
+        "\xFF\xFE\x80\xBF",
+    };
+    for (const std::string& bytes : names)
+        EXPECT_EQ(platform::systemName(platform::fromSystemName(bytes)), bytes) << bytes;
+
+    std::string first = "TH\xE9ME.DSK", second = "B\xC3\xA4ume.bmp", third = "-x";
+    char program[] = "zt";
+    char* argv[] = {program, first.data(), second.data(), third.data(), nullptr};
+    const QStringList arguments = platform::commandLineArguments(4, argv);
+    ASSERT_EQ(arguments.size(), 3);
+    EXPECT_EQ(platform::ansiName(arguments[0]), "TH\xE9ME.DSK"); // the byte, as Windows-1252 reads it
+    EXPECT_EQ(platform::ansiName(arguments[1]), "B\xE4ume.bmp"); // the character
+    EXPECT_EQ(arguments[2], "-x");
 }
 
 TEST(FileFailures, OpeningForReading)
@@ -190,6 +287,141 @@ TEST(ReplaceFileContent, SymbolicLinkStaysALink)
     platform::replaceFileContent(dir + "/LINK.DSK", "new");
     EXPECT_TRUE(QFileInfo(dir + "/LINK.DSK").isSymLink());
     EXPECT_EQ(readFile(dir + "/real/THEMA.DSK"), "new");
+}
+
+TEST(ReplaceFileContent, LinkToAFileNotYetMadeMakesIt)
+{
+    const QString dir = makeTempDir();
+    QDir().mkpath(dir + "/diary");
+    QDir().mkpath(dir + "/elsewhere");
+    ::symlink("../elsewhere/real.log", local(dir + "/diary/diary.log").c_str());
+    ::symlink("diary/diary.log", local(dir + "/CHAIN.LOG").c_str()); // a link to that link
+    platform::replaceFileContent(dir + "/diary/diary.log", "first");
+    EXPECT_TRUE(QFileInfo(dir + "/diary/diary.log").isSymLink());
+    EXPECT_EQ(readFile(dir + "/elsewhere/real.log"), "first");
+    platform::replaceFileContent(dir + "/CHAIN.LOG", "second");
+    EXPECT_TRUE(QFileInfo(dir + "/CHAIN.LOG").isSymLink());
+    EXPECT_TRUE(QFileInfo(dir + "/diary/diary.log").isSymLink());
+    EXPECT_EQ(readFile(dir + "/elsewhere/real.log"), "second");
+    EXPECT_EQ(entriesOf(dir + "/elsewhere"), QStringList{"real.log"});
+
+    ::symlink("LOOP.DSK", local(dir + "/LOOP.DSK").c_str());
+    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(dir + "/LOOP.DSK", "x"); }),
+              "Ungültiger Dateiname");
+}
+
+TEST(ReplaceFileContent, LinkPlantedByAnotherUserInASharedFolderIsNotFollowed)
+{
+    // A folder like /tmp: everybody may write, entries belong to their owners.
+    const QString dir = makeTempDir();
+    ::chmod(local(dir).c_str(), 01777);
+    const QString victim = dir + "/victim.txt";
+    writeFile(victim, "precious");
+    ::chmod(local(victim).c_str(), 0666);
+    const QString link = dir + "/diary.log";
+    ::symlink(local(victim).c_str(), local(link).c_str());
+    ::lchown(local(link).c_str(), Nobody, NoGroup);
+    // Root owns the folder, and a link of the folder's owner is followed.
+    const QString own = dir + "/own.log";
+    ::symlink("victim.txt", local(own).c_str());
+
+    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(link, "planted"); }), "Dateizugriff verweigert");
+    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    platform::replaceFileContent(own, "mine");
+    EXPECT_EQ(readFile(victim), "mine");
+}
+
+TEST(ReplaceFileContent, KeepsOwnerAndGroupOrNeverWidensAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to other users needs root";
+    const QString dir = openTempDir();
+    const struct
+    {
+        const char* name;
+        bool savedByRoot;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        uid_t wantUid;
+        gid_t wantGid;
+        mode_t wantMode;
+    } cases[] = {
+        // Root saves another user's file: it stays theirs, special bits and all.
+        {"nobody.log", true, Nobody, NoGroup, 06640, Nobody, NoGroup, 06640},
+        {"other.dsk", true, 1234, 4321, 0604, 1234, 4321, 0604},
+        // An ordinary user cannot give a file away: the set-ID bits go, and the user's own
+        // group gets none of the rights meant for the file's group.
+        {"root.dsk", false, 0, 0, 06666, Nobody, NoGroup, 00606},
+        {"group.dsk", false, Nobody, 0, 02664, Nobody, NoGroup, 00604},
+        {"own.dsk", false, Nobody, NoGroup, 04660, Nobody, NoGroup, 04660},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + "/" + c.name;
+        writeFile(path, "old");
+        ::chown(local(path).c_str(), c.uid, c.gid);
+        ::chmod(local(path).c_str(), c.mode);
+        EXPECT_EQ(runInChild([&] {
+                      if (!c.savedByRoot)
+                          dropRootRights();
+                      return failureOf([&] { platform::replaceFileContent(path, "new"); });
+                  }),
+                  "no failure")
+            << c.name;
+        const struct stat st = statOf(path);
+        EXPECT_EQ(readFile(path), "new") << c.name;
+        EXPECT_EQ(st.st_uid, c.wantUid) << c.name;
+        EXPECT_EQ(st.st_gid, c.wantGid) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, c.wantMode) << c.name;
+    }
+}
+
+TEST(ReplaceFileContent, KilledSavesLeaveNoCopyBehind)
+{
+    const QString dir = makeTempDir();
+    const QString path = dir + "/diary.log";
+    writeFile(path, "old");
+    const std::string next(16 << 20, 'n');
+    for (int round = 0; round < 8; ++round) {
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(started[0]);
+            ::close(started[1]); // tells the parent that saving begins
+            for (;;)
+                platform::replaceFileContent(path, next);
+        }
+        ::close(started[1]);
+        char none;
+        (void)::read(started[0], &none, 1);
+        ::close(started[0]);
+        ::usleep(static_cast<useconds_t>(3000 + 9000 * round)); // somewhere inside a save
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        EXPECT_EQ(entriesOf(dir), QStringList{"diary.log"}) << "round " << round;
+        const std::string now = readFile(path);
+        EXPECT_TRUE(now == "old" || now == next) << "round " << round << ": " << now.size() << " bytes";
+    }
+}
+
+TEST(ReplaceFileContent, RemovesOnlyLeftoversNoSaveHolds)
+{
+    const QString dir = makeTempDir();
+    for (const char* name : {".zt-save-AbC123", ".zt-save-held00", ".zt-save-toolong", "notes.zt-save-AbC123",
+                             ".zt-save-nobody"})
+        writeFile(dir + "/" + name, "copy");
+    ::chown(local(dir + "/.zt-save-nobody").c_str(), Nobody, NoGroup);
+    // A save still writing holds its file locked.
+    const int held = ::open(local(dir + "/.zt-save-held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    platform::replaceFileContent(dir + "/THEMA.DSK", "theme");
+    const QStringList kept{".zt-save-held00", ".zt-save-nobody", ".zt-save-toolong", "THEMA.DSK",
+                           "notes.zt-save-AbC123"};
+    EXPECT_EQ(entriesOf(dir), kept);
+    ::close(held);
 }
 
 TEST(ReplaceFileContent, DiskFullLeavesThePreviousFileUntouched)

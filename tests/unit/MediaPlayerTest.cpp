@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -230,6 +231,53 @@ TEST_F(MediaPlayerTest, WithoutAudioOutputOpenFailsAndLaterOpensWork)
     sleepMs(150);
     player.close();
     EXPECT_GT(peak(audio.samples()), Audible);
+}
+
+// The audio stack is loaded when the first music is opened. Where it is missing, every check
+// of the file comes first, as before, and what fails then is the audio output. Run by the
+// test below in a program of its own, which finds a broken SDL2_mixer before the real one.
+TEST_F(MediaPlayerTest, DISABLED_WithoutTheMixerLibrary)
+{
+    const struct
+    {
+        std::string file;
+        const char* text;
+    } cases[] = {
+        {dir.toStdString() + "/missing.mid", text::FileNotFound},
+        {fixture("tone.mp3", toneWave({12000}, 200)), text::NoDevice},
+        {fixture("notes.mid", "not a midi file\r\n"), text::InvalidFile},
+        {fixture("tone.wav", toneWave({12000}, 200)), text::NoAudioOutput},
+        {fixture("chord.mid", chordMidi(200)), text::NoAudioOutput},
+    };
+    MediaPlayer player;
+    for (const auto& c : cases) {
+        EXPECT_EQ(openFailure(player, c.file), c.text) << c.file;
+        EXPECT_FALSE(player.isOpen());
+    }
+    qputenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2");
+    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), text::NoDevice);
+    player.play();
+    player.stop();
+    EXPECT_FALSE(player.playError().empty());
+}
+
+TEST_F(MediaPlayerTest, WithoutTheMixerLibraryOpenFailsAsWithoutAudioOutput)
+{
+    writeFile(dir + QStringLiteral("/lib/libSDL2_mixer-2.0.so.0"), "not a shared library");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString path = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"),
+               dir + QStringLiteral("/lib") + (path.isEmpty() ? QString() : QLatin1Char(':') + path));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=MediaPlayerTest.DISABLED_WithoutTheMixerLibrary"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // Every music file of the corpus: the valid ones open, the damaged ones fail as invalid files,

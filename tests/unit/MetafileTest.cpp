@@ -365,17 +365,92 @@ TEST(Metafile, DamagedFilesFailWithTheMessage)
         {"type 3", withWord(plain, 0, 3)},
         {"header size 10", withWord(plain, 2, 10)},
         {"version 0x0200", withWord(plain, 4, 0x0200)},
-        {"bad checksum", withWord(placeable, 20, 0x1234)},
         {"zero units per inch", MetafileBuilder().placeable(0, 0, 100, 100, 0).bytes()},
         {"empty placeable box", MetafileBuilder().placeable(0, 0, 0, 100, 96).bytes()},
-        {"placeable box too large", MetafileBuilder().placeable(-32000, 0, 32000, 100, 1).bytes()},
-        {"window extent too large", MetafileBuilder().windowExt(30000, 30000).bytes()},
         {"nothing to size the picture by", MetafileBuilder().bytes()},
         {"select beyond the object table", MetafileBuilder(1).windowExt(10, 10).select(1).bytes()},
         {"object table full", MetafileBuilder(1).windowExt(10, 10).nullPen().nullPen().bytes()},
     };
     for (const auto& [what, bytes] : cases)
         expectInvalid(bytes, what);
+}
+
+// Fields that common readers do not look at: a wrong checksum in the placeable header, and a
+// file size in the header that disagrees with the file (bytes after META_EOF, or the
+// placeable header counted in). Such files draw as if the fields were right.
+TEST(Metafile, ChecksumAndSizeFieldDoNotDecide)
+{
+    testApp();
+    const auto scene = [](MetafileBuilder& b) {
+        return b.nullPen().select(0).solidBrush(Red).select(1).rectangle(10, 10, 50, 50).bytes();
+    };
+    const std::string placeable = scene(MetafileBuilder(2).placeable(0, 0, 100, 100, 96));
+    const std::string plain = scene(MetafileBuilder(2).windowExt(100, 100));
+    const QImage wantPlaceable = platform::renderMetafile(placeable);
+    const QImage wantPlain = platform::renderMetafile(plain);
+    const std::size_t sizeField = 22 + 6;
+    const uint32_t words = static_cast<uint32_t>((placeable.size() - 22) / 2);
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const QImage& want;
+    } cases[] = {
+        {"checksum 0x1234", withWord(placeable, 20, 0x1234), wantPlaceable},
+        {"checksum 0", withWord(placeable, 20, 0), wantPlaceable},
+        {"placeable header counted in the size",
+         withWord(placeable, sizeField, static_cast<uint16_t>(words + 11)), wantPlaceable},
+        {"size too small, bytes after META_EOF", withWord(plain + std::string(37, '\x5A'), 6, 3), wantPlain},
+        {"size far too large", withWord(withWord(plain, 6, 0xFFFF), 8, 0x7FFF), wantPlain},
+    };
+    for (const auto& c : cases) {
+        QImage image;
+        ASSERT_NO_THROW(image = platform::renderMetafile(c.bytes)) << c.what;
+        EXPECT_EQ(image, c.want) << c.what;
+    }
+}
+
+// A frame larger than any picture we draw into is drawn smaller, keeping its proportions, so a
+// small drawing in a huge frame still shows.
+TEST(Metafile, LargeFramesAreDrawnSmaller)
+{
+    testApp();
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        QSize want;
+    } cases[] = {
+        {"window extent 8000 x 8000",
+         MetafileBuilder(2)
+             .windowExt(8000, 8000)
+             .nullPen()
+             .select(0)
+             .solidBrush(Red)
+             .select(1)
+             .rectangle(0, 0, 4000, 4000)
+             .bytes(),
+         {4096, 4096}},
+        {"window extent 30000 x 30000",
+         MetafileBuilder().windowExt(30000, 30000).rectangle(0, 0, 3000, 3000).bytes(),
+         {4096, 4096}},
+        {"placeable box 64000 inches wide",
+         MetafileBuilder().placeable(-32000, 0, 32000, 100, 1).rectangle(0, 0, 10, 10).bytes(),
+         {8192, 12}},
+        {"window extent 10000 x 1",
+         MetafileBuilder().windowExt(10000, 1).rectangle(0, 0, 10, 1).bytes(),
+         {8192, 1}},
+    };
+    for (const auto& c : cases) {
+        QImage image;
+        ASSERT_NO_THROW(image = platform::renderMetafile(c.bytes)) << c.what;
+        EXPECT_EQ(image.size(), c.want) << c.what;
+    }
+    const QImage quarter = platform::renderMetafile(cases[0].bytes);
+    EXPECT_TRUE(isColour(quarter.pixel(10, 10), Qt::red));
+    EXPECT_TRUE(isColour(quarter.pixel(2040, 2040), Qt::red));
+    EXPECT_EQ(quarter.pixel(2060, 2060), 0u);
 }
 
 // A record whose own counts overrun it is left out; the file's structure around it is sound,

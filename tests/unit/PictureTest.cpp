@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <fstream>
+#include <unistd.h>
 
 using platform::AnsiText;
 using platform::Picture;
@@ -92,6 +94,81 @@ TEST_F(PictureFiles, EachFailureHasItsText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(failureOf([&] { Picture::loadFromFile(c.file); }), c.want) << c.file;
+}
+
+void putLittle(std::string& bytes, std::size_t at, std::uint32_t value, int size = 4)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A bitmap file of `width` x `height` pixels of `bits` each, with the 40-byte header; the pixel
+// rows are a hole in the file (zeros that take no disk space) unless `cutAfterHeader`.
+void writeSparseBitmap(const QString& path, std::int32_t width, std::int32_t height, int bits,
+                       bool cutAfterHeader = false)
+{
+    std::string header(54, '\0');
+    const std::uint32_t paletteBytes = bits == 1 ? 8 : 0;
+    const std::uint64_t rowBytes = (std::uint64_t(std::abs(width)) * bits + 31) / 32 * 4;
+    const std::uint64_t fileSize = 54 + paletteBytes + rowBytes * std::uint64_t(std::abs(height));
+    header[0] = 'B';
+    header[1] = 'M';
+    putLittle(header, 2, static_cast<std::uint32_t>(fileSize));
+    putLittle(header, 10, 54 + paletteBytes);
+    putLittle(header, 14, 40);
+    putLittle(header, 18, static_cast<std::uint32_t>(width));
+    putLittle(header, 22, static_cast<std::uint32_t>(height));
+    putLittle(header, 26, 1, 2);
+    putLittle(header, 28, static_cast<std::uint32_t>(bits), 2);
+    header += std::string("\0\0\0\0\xFF\xFF\xFF\0", paletteBytes); // black and white
+    writeFile(path, header);
+    if (!cutAfterHeader) {
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), static_cast<off_t>(fileSize)), 0);
+    }
+}
+
+// Bytes this process has read from files so far.
+long long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A valid bitmap too large to take is told so from its header, before its pixels are read; a
+// header that claims more than its file holds is damage.
+TEST(LargePictures, TooLargeBitmapsAreToldFromTheirHeader)
+{
+    testApp();
+    const QString dir = makeTempDir();
+    const struct
+    {
+        const char* file;
+        std::int32_t width, height;
+        int bits;
+        bool cut;
+        std::string want;
+    } cases[] = {
+        {"8192x8192.bmp", 8192, 8192, 24, false, "Bild ist zu groß"},
+        {"topdown.bmp", 8192, -8192, 24, false, "Bild ist zu groß"},
+        {"wide.bmp", 40000, 1, 24, false, "Bild ist zu groß"},
+        {"mono.bmp", 16384, 8192, 1, false, "Bild ist zu groß"},
+        {"cut.bmp", 8192, 8192, 24, true, "Bitmap ist ungültig"},
+        {"8k-screen.bmp", 7680, 4320, 1, false, "no failure"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + "/" + c.file;
+        writeSparseBitmap(path, c.width, c.height, c.bits, c.cut);
+        const long long before = bytesReadSoFar();
+        EXPECT_EQ(failureOf([&] { Picture::loadFromFile(platform::fromUnicode(path)); }), c.want) << c.file;
+        if (c.want == "Bild ist zu groß") {
+            EXPECT_LT(bytesReadSoFar() - before, 1 << 20) << c.file << ": read before refusing";
+        }
+    }
 }
 
 // Real files of other makers: every good bitmap loads; damaged and odd ones load or are

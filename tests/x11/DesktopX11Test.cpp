@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
 
 using namespace testing_support;
 
@@ -111,6 +116,60 @@ TEST(DesktopX11, CoversTheScreenWithTheCentredWallpaper)
 TEST(DesktopX11, CoversTheScreenUnderAWindowManager)
 {
     runDesktopOn(true);
+}
+
+} // namespace
+
+namespace {
+
+void writeRawNamed(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// A theme file and its wallpaper whose names hold a byte that is no UTF-8 (made on a system of
+// another code page) load from the command line, by relative and absolute name, whatever the
+// locale says about the encoding.
+TEST(DesktopX11, ThemeNamesThatAreNoUtf8LoadUnderEveryLocale)
+{
+    const QString dir = makeTempDir();
+    const std::string folder = platform::systemName(dir);
+    const QImage wallpaper = patternImage(kPictureW, kPictureH);
+    writeRawNamed(folder + "/W\xC4LL.BMP", bitmapBytes(wallpaper));
+    ThemeLines lines;
+    lines.wallpaper = "w\xE4ll.bmp"; // the same byte, and letter case as the name pleases
+    lines.colour = std::to_string(0x336699);
+    writeRawNamed(folder + "/TH\xE9ME.DSK", themeBytes(lines));
+
+    X11Session x(kScreenW, kScreenH, false);
+    const QPoint at((kScreenW - kPictureW) / 2, (kScreenH - kPictureH) / 2);
+    for (const char* locale : {"C", "C.UTF-8", "xx_YY.ISO-8859-1"}) {
+        for (const bool absolute : {false, true}) {
+            SCOPED_TRACE(std::string(locale) + (absolute ? ", absolute name" : ", relative name"));
+            const QString name =
+                platform::fromSystemName((absolute ? folder + "/" : std::string()) + "TH\xE9ME.DSK");
+            Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {name},
+                       x.env() +
+                           QStringList{QStringLiteral("LANG=") + locale, QStringLiteral("LC_ALL=") + locale},
+                       dir);
+            ASSERT_FALSE(x.waitForWindow("Zentaro").isEmpty());
+            QString difference;
+            const bool shows = waitUntil(
+                [&] {
+                    difference = differenceFrom(x.screenshot(), wallpaper, at);
+                    return difference.isEmpty();
+                },
+                20000);
+            EXPECT_TRUE(shows) << difference.toStdString();
+            zt.kill();
+            waitUntil([&] { return x.windowsNamed("Zentaro").isEmpty(); }, 20000);
+        }
+    }
+    ::unlink((folder + "/TH\xE9ME.DSK").c_str());
+    ::unlink((folder + "/W\xC4LL.BMP").c_str());
 }
 
 } // namespace

@@ -392,3 +392,35 @@ TEST(Ztexit, WithoutAnyDisplaySaysSoInOneLineAndExitsWithZero)
 }
 
 } // namespace
+
+namespace {
+
+// The display goes away while ztexit waits: for the window to close, or for the user to dismiss
+// the box. Either way it says so in one line and ends with exit code 0, as without a display.
+TEST(Ztexit, DisplayGoneWhileWaitingSaysSoInOneLineAndExitsWithZero)
+{
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "waiting on the box" : "waiting for the window to close");
+        X11Session session;
+        std::unique_ptr<ForeignWindow> stubborn;
+        if (!box)
+            stubborn =
+                std::make_unique<ForeignWindow>(session, QStringList{QStringLiteral("--ignore-close")});
+        ExitRun run(session.env());
+        if (box)
+            ASSERT_FALSE(session.waitForWindow(BoxTitle, PatienceMs).isEmpty());
+        else
+            ASSERT_TRUE(waitUntil([&] { return stubborn->gotCloseRequest(); }, PatienceMs));
+        ASSERT_TRUE(run.running());
+
+        session.killServer();
+        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.out().toStdString(), "");
+        const QString err = run.err();
+        EXPECT_EQ(err,
+                  QStringLiteral("ztexit: Verbindung zum X-Display \"%1\" verloren\n").arg(session.display()))
+            << err.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "WindowFrame.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QWidget>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <array>
+
+namespace platform {
+namespace {
+
+// The Motif hints: which functions the window manager offers and which decorations it draws.
+constexpr long HintFunctions = 1L << 0;
+constexpr long HintDecorations = 1L << 1;
+constexpr long FunctionMove = 1L << 2;
+constexpr long FunctionClose = 1L << 5;
+constexpr long DecorationBorder = 1L << 1;
+constexpr long DecorationTitle = 1L << 3;
+constexpr long DecorationMenu = 1L << 4;
+
+Display* x11Display()
+{
+    const auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->display() : nullptr;
+}
+
+void writeMotifHints(QWidget& window, BorderIcons icons)
+{
+    Display* display = x11Display();
+    if (!display)
+        return;
+    const bool menu = icons == BorderIcons::SystemMenu;
+    // flags, functions, decorations, input mode, status; longs as Xlib wants 32-bit items.
+    std::array<long, 5> hints{HintFunctions | HintDecorations, FunctionMove | (menu ? FunctionClose : 0),
+                              DecorationBorder | DecorationTitle | (menu ? DecorationMenu : 0), 0, 0};
+    const auto id = static_cast<Window>(window.winId());
+    const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, id, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints.data()), static_cast<int>(hints.size()));
+    // Window managers that give the decoration bits no weight of their own (openbox draws a
+    // caption with all its buttons or none) offer neither minimise nor maximise for a toolbar:
+    // it comes first, the type Qt chose stays as the fallback.
+    const Atom typeProperty = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    std::array<Atom, 2> types{XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLBAR", False),
+                              XInternAtom(display,
+                                          window.windowType() == Qt::Tool ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                                                                          : "_NET_WM_WINDOW_TYPE_DIALOG",
+                                          False)};
+    XChangeProperty(display, id, typeProperty, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(types.data()), static_cast<int>(types.size()));
+    // Out before Qt maps the window on its own connection's queue.
+    XFlush(display);
+}
+
+// Writes the hints each time the window is about to be shown: Qt writes its own whenever it
+// makes the native window or changes its flags. A window manager hands the keyboard to a
+// toolbar neither when it appears nor when it is clicked: the window asks for it then.
+class FrameHints final : public QObject
+{
+public:
+    FrameHints(QWidget& window, BorderIcons icons) : QObject(&window), window_(window), icons_(icons) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Show) {
+            writeMotifHints(window_, icons_);
+            window_.activateWindow();
+        } else if (event->type() == QEvent::ChildAdded) {
+            watchClicks(static_cast<QChildEvent*>(event)->child());
+        } else if (event->type() == QEvent::MouseButtonPress && !window_.isActiveWindow()) {
+            window_.activateWindow();
+        }
+        return false;
+    }
+
+    void watchClicks(QObject* object)
+    {
+        if (!object->isWidgetType())
+            return;
+        object->installEventFilter(this);
+        for (QObject* child : object->children())
+            watchClicks(child);
+    }
+
+private:
+    QWidget& window_;
+
+private:
+    BorderIcons icons_;
+};
+
+} // namespace
+
+void setFixedFrame(QWidget& window, BorderIcons icons)
+{
+    Qt::WindowFlags flags = (window.windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | (window.windowFlags() & Qt::WindowStaysOnTopHint);
+    if (icons == BorderIcons::SystemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    window.setWindowFlags(flags);
+    auto* hints = new FrameHints(window, icons);
+    hints->watchClicks(&window);
+}
+
+} // namespace platform

@@ -1,0 +1,9 @@
+// The dialogs' captions at scale 1.
+
+#include "DialogCaptions.h"
+
+TEST(DialogCaptions, ShowWholeAtScaleOne)
+{
+    caption_check::useScreen(1);
+    caption_check::expectAllDialogsShowWholeCaptions();
+}

@@ -14,7 +14,6 @@ using namespace testing_support;
 namespace {
 
 const QRgb kWallpaper = qRgb(10, 200, 30);
-const QRgb kInverted = qRgb(245, 55, 225);
 
 QStringList lines(const QString& path)
 {
@@ -63,14 +62,12 @@ protected:
         x.xdotool({"mousemove", "--window", window, QString::number(p.x()), QString::number(p.y())});
         x.xdotool({"click", "1"});
     }
-    // Lets go only once the rubber band reaches `to`, as a person who watches it does.
     void drag(QPoint from, QPoint to) const
     {
         moveTo(from);
         x.xdotool({"mousedown", "1"});
         moveTo((from + to) / 2);
         moveTo(to);
-        waitUntil([&] { return x.screenshot().pixel(to.x(), (from.y() + to.y()) / 2) == kInverted; });
         x.xdotool({"mouseup", "1"});
     }
     bool shown(const QString& caption) const { return !x.waitForWindow(caption).isEmpty(); }

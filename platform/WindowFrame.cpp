@@ -70,7 +70,9 @@ public:
             window_.activateWindow();
         } else if (event->type() == QEvent::ChildAdded) {
             watchClicks(static_cast<QChildEvent*>(event)->child());
-        } else if (event->type() == QEvent::MouseButtonPress && !window_.isActiveWindow()) {
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            // Asked on every click: Qt may still count the window as active after a modal
+            // dialog gave the keyboard elsewhere, while the window manager has moved it on.
             window_.activateWindow();
         }
         return false;

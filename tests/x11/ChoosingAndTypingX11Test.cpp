@@ -131,10 +131,10 @@ protected:
     std::unique_ptr<Process> zt;
 };
 
-// Off until the director dialog takes the keyboard reliably under openbox when clicked right
-// after a file dialog closed: a drag on the picture that starts while that activation is still
-// pending loses its release here. The same choices go through the real file dialogs in
-// tests/gui.
+// Off until the director dialog takes the keyboard reliably under openbox: clicked after the
+// second hotfield's file dialog closed, its request for the keyboard is often not granted, and
+// a drag on the picture made while that request is pending loses its release. The same choices
+// go through the real file dialogs in tests/gui.
 TEST_F(RealZt, DISABLED_TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
 {
     const QString director = enterDirectorMode();
@@ -221,6 +221,7 @@ TEST_F(RealZt, CharactersOutsideTheCodePageAreRefusedAsTyped)
     ASSERT_TRUE(gone("Passwort festlgen"));
 
     clickIn(director, {76, 202}); // the theme name
+    ASSERT_TRUE(focused("Regie Dialog"));
     key("ctrl+a");
     type("Лето");
     ASSERT_TRUE(warned("Regie Dialog"));

@@ -104,7 +104,7 @@ void DiaryDriver::addKeysFor(const QString& text) const
 
 void DiaryDriver::key(const QString& name)
 {
-    x_.xdotool({"key", name});
+    x_.key(name);
     std::this_thread::sleep_for(100ms);
 }
 

@@ -220,6 +220,58 @@ CommandResult X11Session::run(const QString& program, const QStringList& args, i
     return result;
 }
 
+void X11Session::key(const QString& keys) const
+{
+    xdotool({QStringLiteral("key"), keys});
+}
+
+void X11Session::type(const QString& text) const
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+void X11Session::moveTo(QPoint p) const
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+}
+
+void X11Session::click(int button) const
+{
+    xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+void X11Session::clickAt(QPoint p, int button) const
+{
+    moveTo(p);
+    click(button);
+}
+
+void X11Session::clickIn(const QString& window, QPoint p) const
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(p.x()),
+             QString::number(p.y())});
+    click();
+}
+
+void X11Session::mouseDown() const
+{
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+void X11Session::mouseUp() const
+{
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void X11Session::drag(QPoint from, QPoint to) const
+{
+    moveTo(from);
+    mouseDown();
+    moveTo((from + to) / 2);
+    moveTo(to);
+    mouseUp();
+}
+
 QStringList X11Session::windowsNamed(const QString& name, bool onlyVisible) const
 {
     QStringList args;

@@ -3,6 +3,7 @@
 // number, optionally with a window manager, and drive them with xdotool as a person would.
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -52,6 +53,20 @@ public:
     // Runs a command (xdotool, xclip...) on this display and gives back its output.
     CommandResult run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     CommandResult xdotool(const QStringList& args) const { return run(QStringLiteral("xdotool"), args); }
+
+    // A person's input through xdotool. `keys` as xdotool names them ("ctrl+l", "Return").
+    void key(const QString& keys) const;
+    // Types `text` with a pause between the keys, as a person types.
+    void type(const QString& text) const;
+    void moveTo(QPoint p) const;
+    void click(int button = 1) const;
+    void clickAt(QPoint p, int button = 1) const;
+    // A click at a point given in `window`'s client coordinates.
+    void clickIn(const QString& window, QPoint p) const;
+    void mouseDown() const;
+    void mouseUp() const;
+    // Presses the left button at `from`, moves through the middle to `to` and lets go.
+    void drag(QPoint from, QPoint to) const;
 
     // Ids of the windows whose name is exactly `name` (visible or not).
     QStringList windowsNamed(const QString& name, bool onlyVisible = false) const;

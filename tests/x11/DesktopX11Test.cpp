@@ -1,6 +1,7 @@
 // The real zt on an X server of its own: it covers the screen under the caption the exit
 // utility looks for, and shows the theme's wallpaper centred on the theme's colour.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "ThemeFixtures.h"
 #include "X11Session.h"
@@ -77,9 +78,9 @@ void runDesktopOn(bool windowManager)
     writeFile(dir + "/X11.DSK", themeBytes(lines));
 
     X11Session x(kScreenW, kScreenH, windowManager);
-    Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {"X11.DSK"}, x.env(), dir);
+    RunningZt zt(x, dir, {"X11.DSK"});
 
-    const QString window = x.waitForWindow("Zentaro");
+    const QString window = zt.waitForWindow();
     ASSERT_FALSE(window.isEmpty()) << "no visible window captioned Zentaro";
     QRect covered;
     const bool covers = waitUntil(
@@ -98,7 +99,7 @@ void runDesktopOn(bool windowManager)
     QString difference;
     const bool shows = waitUntil(
         [&] {
-            difference = differenceFrom(x.screenshot(), wallpaper, at);
+            difference = differenceFrom(zt.screenshot(), wallpaper, at);
             return difference.isEmpty();
         },
         10000);
@@ -151,21 +152,19 @@ TEST(DesktopX11, ThemeNamesThatAreNoUtf8LoadUnderEveryLocale)
             SCOPED_TRACE(std::string(locale) + (absolute ? ", absolute name" : ", relative name"));
             const QString name =
                 platform::fromSystemName((absolute ? folder + "/" : std::string()) + "TH\xE9ME.DSK");
-            Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {name},
-                       x.env() +
-                           QStringList{QStringLiteral("LANG=") + locale, QStringLiteral("LC_ALL=") + locale},
-                       dir);
-            ASSERT_FALSE(x.waitForWindow("Zentaro").isEmpty());
+            RunningZt zt(x, dir,
+                         RunningZt::Start{
+                             {name}, {QStringLiteral("LANG=") + locale, QStringLiteral("LC_ALL=") + locale}});
+            ASSERT_FALSE(zt.waitForWindow().isEmpty());
             QString difference;
             const bool shows = waitUntil(
                 [&] {
-                    difference = differenceFrom(x.screenshot(), wallpaper, at);
+                    difference = differenceFrom(zt.screenshot(), wallpaper, at);
                     return difference.isEmpty();
                 },
                 20000);
             EXPECT_TRUE(shows) << difference.toStdString();
-            zt.kill();
-            waitUntil([&] { return x.windowsNamed("Zentaro").isEmpty(); }, 20000);
+            zt.stop();
         }
     }
     ::unlink((folder + "/TH\xE9ME.DSK").c_str());

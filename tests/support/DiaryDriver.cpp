@@ -58,7 +58,7 @@ void DiaryDriver::clickPicture(int x, int y)
 {
     const QPoint at = pictureOrigin() + QPoint(x, y) * scale_;
     x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    x_.xdotool({"click", "1"});
+    x_.click();
     std::this_thread::sleep_for(300ms);
 }
 

@@ -222,7 +222,7 @@ CommandResult X11Session::run(const QString& program, const QStringList& args, i
 
 void X11Session::key(const QString& keys) const
 {
-    xdotool({QStringLiteral("key"), keys});
+    xdotool(QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 void X11Session::type(const QString& text) const

@@ -54,7 +54,8 @@ public:
     CommandResult run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     CommandResult xdotool(const QStringList& args) const { return run(QStringLiteral("xdotool"), args); }
 
-    // A person's input through xdotool. `keys` as xdotool names them ("ctrl+l", "Return").
+    // A person's input through xdotool. `keys` as xdotool names them, one after the other when
+    // there are several ("ctrl+l", "Down Return").
     void key(const QString& keys) const;
     // Types `text` with a pause between the keys, as a person types.
     void type(const QString& text) const;

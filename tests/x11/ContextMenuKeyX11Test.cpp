@@ -64,7 +64,7 @@ TEST_P(ContextMenuKey, OpensTheMenuThatBringsTheMenuBarBack)
     ASSERT_TRUE(waitUntil([&] { return foreignPixelsInTheMiddle(x.screenshot()) > 1000; }))
         << "no context menu after " << GetParam();
 
-    x.xdotool({"key", "Down", "Return"});
+    x.key("Down Return");
     EXPECT_TRUE(waitUntil([&] { return menuBarShown(x.screenshot()); }))
         << "choosing the entry did not bring the menu bar back";
     EXPECT_TRUE(zt.running());

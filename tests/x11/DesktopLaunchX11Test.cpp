@@ -121,7 +121,7 @@ TEST_F(DesktopLaunch, HiddenMenuBarLeavesShortcutsDeadAndTheRightButtonOpensTheC
     EXPECT_EQ(lines("/args.txt", 1).size(), 1);
 
     // Its one item brings the menu bar back, and with it Ctrl+N, which empties the theme.
-    x.xdotool({"key", "Down", "Return"});
+    x.key("Down Return");
     waitUntil([] { return false; }, 500);
     x.moveTo({700, 600});
     x.key("ctrl+n");

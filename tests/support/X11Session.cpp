@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
@@ -297,6 +298,16 @@ QString X11Session::waitForWindow(const QString& name, int timeoutMs, bool onlyV
     return id;
 }
 
+QRect X11Session::geometryOf(const QString& window) const
+{
+    const QString shell =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).out;
+    QMap<QString, int> values;
+    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
 QImage X11Session::screenshot() const
 {
     Display* d = XOpenDisplay(display_.toLocal8Bit().constData());
@@ -323,6 +334,16 @@ void X11Session::killServer()
     ::kill(xvfb_, SIGKILL);
     ::waitpid(xvfb_, nullptr, 0);
     xvfb_ = -1;
+}
+
+QRect areaOfColour(const QImage& screen, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -74,6 +75,9 @@ public:
     // Waits until a window named exactly `name` exists; gives back its id.
     QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
 
+    // Where `window` lies on the screen, as xdotool gives it.
+    QRect geometryOf(const QString& window) const;
+
     QImage screenshot() const;
     // Ends the X server at once, as a crash or a lost connection would.
     void killServer();
@@ -83,6 +87,9 @@ private:
     pid_t xvfb_ = -1;
     pid_t wm_ = -1;
 };
+
+// The smallest rectangle holding every pixel of `colour` on `screen` (a wallpaper of one colour).
+QRect areaOfColour(const QImage& screen, QRgb colour);
 
 // Polls `condition` until it holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

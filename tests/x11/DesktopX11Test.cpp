@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,17 +22,6 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr int kPictureW = 300, kPictureH = 201;
 // 0x00BBGGRR: red 0x99, green 0x66, blue 0x33.
 const QRgb kThemeColour = qRgb(0x99, 0x66, 0x33);
-
-QRect geometryOf(const X11Session& x, const QString& window)
-{
-    const QString out = x.xdotool({"getwindowgeometry", window}).out;
-    const auto pos = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
-    const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(out);
-    if (!pos.hasMatch() || !size.hasMatch())
-        return {};
-    return {pos.captured(1).toInt(), pos.captured(2).toInt(), size.captured(1).toInt(),
-            size.captured(2).toInt()};
-}
 
 // How far the screenshot is from the expected desktop: wallpaper pixels at the centre, the
 // theme's colour around it. Gives the first difference, or nothing.
@@ -86,7 +74,7 @@ void runDesktopOn(bool windowManager)
     const bool covers = waitUntil(
         [&] {
             for (const QString& id : x.windowsNamed("Zentaro", true))
-                if ((covered = geometryOf(x, id)) == QRect(0, 0, kScreenW, kScreenH))
+                if ((covered = x.geometryOf(id)) == QRect(0, 0, kScreenW, kScreenH))
                     return true;
             return false;
         },

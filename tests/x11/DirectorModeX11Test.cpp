@@ -23,12 +23,7 @@ const QRgb kInverted = qRgb(245, 55, 225);
 // The part of the screen that shows the wallpaper's colour.
 QRect wallpaperOn(const QImage& screen)
 {
-    QRect found;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (screen.pixel(x, y) == kWallpaper)
-                found |= QRect(x, y, 1, 1);
-    return found;
+    return testing_support::areaOfColour(screen, kWallpaper);
 }
 
 QStringList lines(const QString& path)

@@ -8,7 +8,6 @@
 #include "ThemeFixtures.h"
 #include "X11Session.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,14 +22,10 @@ constexpr int PatienceMs = 60000;
 const QRgb kWallpaper = qRgb(10, 200, 30);
 const QSize kPictureSize(400, 300);
 
-QRect geometryOf(const X11Session& x, const QString& window)
+// The part of the screen that shows the wallpaper's colour.
+QRect wallpaperOn(const QImage& screen)
 {
-    const QString shell =
-        x.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).out;
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    return testing_support::areaOfColour(screen, kWallpaper);
 }
 
 QString property(const X11Session& x, const QString& window, const char* name)
@@ -40,17 +35,6 @@ QString property(const X11Session& x, const QString& window, const char* name)
         .run(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("10000000"),
                                        QStringLiteral("-id"), window, QString::fromLatin1(name)})
         .out;
-}
-
-// The part of the screen that shows the wallpaper's colour.
-QRect wallpaperOn(const QImage& screen)
-{
-    QRect found;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (screen.pixel(x, y) == kWallpaper)
-                found |= QRect(x, y, 1, 1);
-    return found;
 }
 
 // True when `area` of the screen is the wallpaper's colour and nothing else, bit for bit.
@@ -265,7 +249,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
     // The caption shows whole: openbox cuts it with an ellipsis when buttons take its room.
-    const QRect frame = geometryOf(session, director);
+    const QRect frame = session.geometryOf(director);
     EXPECT_GE(frame.width(), 153);
 
     // The password dialog: the system menu and close, nothing else.
@@ -352,7 +336,7 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
         QRect covered, picture;
         const bool ok = waitUntil(
             [&] {
-                covered = geometryOf(x, window);
+                covered = x.geometryOf(window);
                 picture = wallpaperOn(x.screenshot());
                 return covered == monitor && picture.size() == kPictureSize &&
                        (picture.center() - monitor.center()).manhattanLength() <= 2;
@@ -396,7 +380,7 @@ TEST(WindowManagerX11, TheColourChooserHasAHelpButtonForTheColourTopic)
     const QString chooser = zt.shown("Farbauswahl");
     ASSERT_FALSE(chooser.isEmpty());
     // "&Hilfe", the last button of the bottom row (Alt+H goes to Qt's own "&Helligkeit").
-    const QRect frame = geometryOf(session, chooser);
+    const QRect frame = session.geometryOf(chooser);
     session.clickIn(chooser, {frame.width() - 52, frame.height() - 24});
     EXPECT_FALSE(zt.shown("Hilfe - Hintergrundfarbe").isEmpty());
     // The chooser stays open for the choice.

@@ -135,16 +135,6 @@ void pressReturnOn(const X11Session& session, const QString& window)
     session.key(QStringLiteral("Return"));
 }
 
-QRect geometryOf(const X11Session& session, const QString& window)
-{
-    const QString shell =
-        session.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).out;
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-}
-
 // What the box must look like on this display: stop-sign icon, the text, one OK button. Drawn
 // by Qt in this process on the same X server, so fonts and style are the same.
 QImage referenceBox(const X11Session& session)
@@ -186,7 +176,7 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(session.windowsNamed(BoxTitle).size(), 1);
 
-    const QRect where = geometryOf(session, box);
+    const QRect where = session.geometryOf(box);
     ASSERT_EQ(where.size(), expected.size());
     QImage shown;
     waitUntil(

@@ -4,6 +4,8 @@
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
+#include <cerrno>
+
 namespace desktop {
 namespace {
 
@@ -19,6 +21,16 @@ AnsiText takeField(AnsiText& rest)
     AnsiText field = rest.substr(0, comma);
     rest.erase(0, comma + 1);
     return field;
+}
+
+// A path line: the name whole, or "Ungültiger Dateiname" when the line was too long to be
+// held whole, since the start of a name names another file.
+AnsiText readPathLine(platform::TextReader& file)
+{
+    AnsiText path = file.readLine();
+    if (file.lineWasCut())
+        platform::raiseIoError(ENAMETOOLONG);
+    return path;
 }
 
 std::int16_t numberField(const AnsiText& field)
@@ -76,8 +88,8 @@ void loadTheme(platform::TextReader& file, ThemeSink& sink)
     THotfieldTable& table = sink.hotfields();
     table.HotfieldCount = 0;
     sink.setThemeName(file.readLine());
-    sink.setWallpaper(platform::cut(file.readLine(), MaxPathLength));
-    sink.setMusic(platform::cut(file.readLine(), MaxPathLength));
+    sink.setWallpaper(readPathLine(file));
+    sink.setMusic(readPathLine(file));
     sink.setPassword(file.readLine());
     sink.setColour(file.readInteger());
     for (int k = 1; k <= THotfieldTable::MaxHotfields; ++k) {

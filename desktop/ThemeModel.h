@@ -64,15 +64,13 @@ struct TModeFlags
 struct TThemeSettings
 {
     AnsiText ThemeName = "unbenannt";
-    AnsiText WallpaperFile; // at most 79
-    AnsiText MusicFile;     // at most 79
+    AnsiText WallpaperFile; // whole, at most 255
+    AnsiText MusicFile;     // whole, at most 255
     AnsiText Password;
     std::int32_t BackgroundColor = 0;
 };
 
 // The colour number of the system's desktop colour.
 constexpr std::int32_t SystemDesktopColour = -2;
-// Paths of wallpaper and music hold at most this many characters.
-constexpr std::size_t MaxPathLength = 79;
 
 } // namespace desktop

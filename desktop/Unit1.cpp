@@ -60,14 +60,14 @@ QPoint centredPosition(QSize screen, QSize picture)
 
 AnsiText firstArgument(const QStringList& arguments)
 {
-    const AnsiText line = platform::ansiName(arguments.join(QLatin1Char(' ')));
-    std::size_t begin = 0;
-    while (begin < line.size() && static_cast<unsigned char>(line[begin]) <= 32)
+    const QString line = arguments.join(QLatin1Char(' '));
+    qsizetype begin = 0;
+    while (begin < line.size() && line[begin].unicode() <= 32)
         ++begin;
-    std::size_t end = begin;
-    while (end < line.size() && static_cast<unsigned char>(line[end]) > 32)
+    qsizetype end = begin;
+    while (end < line.size() && line[end].unicode() > 32)
         ++end;
-    return line.substr(begin, end - begin);
+    return platform::fileNameFromUnicode(line.mid(begin, end - begin));
 }
 
 TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
@@ -108,6 +108,7 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     OpenDialog2.Filter = QStringLiteral(
         "Windows Executables|*.EXE|DOS 64K Files|*.COM|DOS Batchfiles|*.BAT|WinDOS Files|*.PIF");
     OpenDialog2.DefaultExt = QStringLiteral("EXE");
+    OpenDialog2.ProgramsEntry = 0;
 
     buildMenus();
     // Shift+F10 opens the context menu as the Menu key does, for keyboards without that key.
@@ -316,7 +317,7 @@ void TForm1::FormShow()
     setMenuBarShown(true);
     const AnsiText argument = firstArgument(arguments_);
     if (!argument.empty())
-        loadGivenTheme(platform::cut(argument, platform::TFileDialog::MaxFileName));
+        loadGivenTheme(argument);
     else if (platform::isPlainFile(platform::nativePath(kAutorun)))
         loadGivenTheme(kAutorun);
     else
@@ -447,7 +448,7 @@ void TForm1::activationPass(std::int16_t x, std::int16_t y)
             continue;
         const AnsiText target = theme.slot(i).Target;
         if (isThemeTarget(target))
-            loadGivenTheme(platform::cut(target, platform::TFileDialog::MaxFileName));
+            loadGivenTheme(target);
         else
             LaunchTarget(target);
     }
@@ -472,10 +473,12 @@ bool TForm1::PasswordGate()
 {
     if (Form3->password().empty())
         return true;
-    const AnsiText answer = platform::fromUnicode(
+    const QString answer =
         platform::maskedInputQuery(QString::fromUtf8(kGateCaption), QString::fromUtf8(kGatePrompt))
-            .value_or(QString()));
-    return answer == Form3->password();
+            .value_or(QString());
+    // No stored password holds a character outside the code page: such an answer never
+    // matches (converted, it would compare as '?').
+    return platform::isRepresentable(answer) && platform::fromUnicode(answer) == Form3->password();
 }
 
 void TForm1::Neu1Click()

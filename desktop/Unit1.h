@@ -27,7 +27,8 @@ bool isThemeTarget(const AnsiText& target);
 QPoint centredPosition(QSize screen, QSize picture);
 
 // The first argument as the old command line gave it: the arguments joined by blanks and split
-// again at every byte of code 32 or less; quotation marks are ordinary characters.
+// again at every byte of code 32 or less; quotation marks are ordinary characters. Raises
+// "Ungültiger Dateiname" when it cannot be held whole as a file name.
 AnsiText firstArgument(const QStringList& arguments);
 
 class TForm1 : public QMainWindow, public ThemeSink

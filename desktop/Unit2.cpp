@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
+#include "platform/InputCheck.h"
 #include "platform/WindowFrame.h"
 
 #include <QBitmap>
@@ -99,6 +100,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
 
     Edit1 = new QLineEdit(QStringLiteral("unbenannt"), this);
     Edit1->setMaxLength(255);
+    platform::acceptCodePageOnly(*Edit1);
     Edit1->setGeometry(8, 192, 137, 20);
     Label1 = new QLabel(QStringLiteral("&Themenname:"), this);
     Label1->setGeometry(8, 176, 80, 13);
@@ -131,6 +133,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     OpenDialog3.Filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
                                         "Batchdateien|*.BAT|WinDOS Files|*.PIF|Anderes Thema|*.DSK");
     OpenDialog3.DefaultExt = QStringLiteral("EXE");
+    OpenDialog3.ProgramsEntry = 0;
     ColorDialog1.SystemColour = colourOf;
     ColorDialog1.OnHelp = [] { showHelpTopic(kColourTopic); };
 }

@@ -3,6 +3,7 @@
 #include "DialogLook.h"
 
 #include "platform/Dialogs.h"
+#include "platform/InputCheck.h"
 #include "platform/WindowFrame.h"
 
 #include <QGroupBox>
@@ -43,6 +44,7 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     for (QLineEdit* edit : {Edit1, Edit2}) {
         edit->setEchoMode(QLineEdit::Password);
         edit->setMaxLength(255);
+        platform::acceptCodePageOnly(*edit);
     }
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);
@@ -82,7 +84,7 @@ void TForm3::clearPassword()
 
 void TForm3::BitBtn1Click()
 {
-    if (platform::fromUnicode(Edit1->text()) == platform::fromUnicode(Edit2->text()))
+    if (Edit1->text() == Edit2->text())
         return;
     platform::messageDlg(QString::fromUtf8(kMismatch), platform::DialogType::Warning,
                          {platform::Button::Cancel});

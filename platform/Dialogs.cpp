@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "InputCheck.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -8,26 +9,74 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 
 namespace platform {
 namespace {
 
-QString caseFreePattern(const QString& pattern)
+// Lists, while the filter entry meant for programs is chosen, every file the user may execute
+// besides the files its pattern matches. The file model shows the files that do not match as
+// disabled (name filters disable instead of hiding); this model hides them or enables them.
+class ProgramListing final : public QSortFilterProxyModel
 {
-    QString result;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            result += QLatin1Char('[') + c.toUpper() + c.toLower() + QLatin1Char(']');
-        else
-            result += c;
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setListPrograms(bool on)
+    {
+        listPrograms_ = on;
+        invalidate();
     }
-    return result;
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags result = QSortFilterProxyModel::flags(index);
+        if (isProgram(mapToSource(index)))
+            result |= Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return result;
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        return files().isDir(index) || (sourceModel()->flags(index) & Qt::ItemIsEnabled) || isProgram(index);
+    }
+
+private:
+    const QFileSystemModel& files() const { return static_cast<const QFileSystemModel&>(*sourceModel()); }
+
+    bool isProgram(const QModelIndex& index) const
+    {
+        if (!listPrograms_ || !index.isValid())
+            return false;
+        const QFileInfo info = files().fileInfo(index);
+        return info.isFile() && info.isExecutable();
+    }
+
+    bool listPrograms_ = false;
+};
+
+void listProgramsIn(QFileDialog& dialog, int entry)
+{
+    const QStringList entries = dialog.nameFilters();
+    if (entry < 0 || entry >= entries.size())
+        return;
+    auto* listing = new ProgramListing(&dialog);
+    dialog.setProxyModel(listing);
+    static_cast<QFileSystemModel*>(listing->sourceModel())->setNameFilterDisables(true);
+    const QString programs = entries[entry];
+    listing->setListPrograms(dialog.selectedNameFilter() == programs);
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, listing,
+        [listing, programs](const QString& chosen) { listing->setListPrograms(chosen == programs); });
 }
 
 QMessageBox::Icon qtIcon(MessageIcon icon)
@@ -113,6 +162,7 @@ public:
         auto* label = new QLabel(request.prompt, &box);
         auto* edit = new QLineEdit(request.defaultText, &box);
         edit->setMaxLength(request.maxLength);
+        acceptCodePageOnly(*edit);
         if (request.masked)
             edit->setEchoMode(QLineEdit::Password);
         label->setBuddy(edit);
@@ -134,8 +184,9 @@ public:
     {
         QFileDialog dialog(QApplication::activeWindow(), request.title);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // No default suffix here: the dialog would add it to an existing name as well.
         dialog.setNameFilters(qtNameFilters(request.filter));
-        dialog.setDefaultSuffix(request.defaultExt);
+        listProgramsIn(dialog, request.programsEntry);
         if (request.save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -277,20 +328,21 @@ QStringList qtNameFilters(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& p : patterns)
-            p = caseFreePattern(p.trimmed());
+            p = p.trimmed();
         result << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
 }
 
-QString withDefaultExtension(const QString& name, const QString& defaultExt)
+AnsiText withDefaultExtension(const AnsiText& name, const QString& defaultExt)
 {
-    if (defaultExt.isEmpty() || name.isEmpty())
+    if (defaultExt.isEmpty() || name.empty())
         return name;
-    const QString base = name.section(QLatin1Char('/'), -1);
-    if (base.contains(QLatin1Char('.')))
+    const std::size_t separator = name.find_last_of("/\\");
+    const std::size_t base = separator == AnsiText::npos ? 0 : separator + 1;
+    if (name.find('.', base) != AnsiText::npos || QFileInfo::exists(nativePath(name)))
         return name;
-    return name + QLatin1Char('.') + defaultExt;
+    return name + '.' + fromUnicode(defaultExt);
 }
 
 bool TFileDialog::Execute()
@@ -301,10 +353,11 @@ bool TFileDialog::Execute()
     request.filter = Filter;
     request.defaultExt = DefaultExt;
     request.fileName = toUnicode(fileName_);
+    request.programsEntry = ProgramsEntry;
     const auto chosen = dialogs().file(request);
     if (!chosen)
         return false;
-    setFileName(fromUnicode(withDefaultExtension(*chosen, DefaultExt)));
+    setFileName(withDefaultExtension(fileNameFromUnicode(*chosen), DefaultExt));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // shows Qt dialogs to the user; tests install a scripted one that answers instead.
 
 #include "AnsiText.h"
+#include "Files.h"
 
 #include <QColor>
 #include <QString>
@@ -45,9 +46,10 @@ struct FileRequest
 {
     bool save = false;
     QString title;
-    QString filter;     // "description|pattern|description|pattern..."
-    QString defaultExt; // without the dot
-    QString fileName;   // proposed
+    QString filter;         // "description|pattern|description|pattern..."
+    QString defaultExt;     // without the dot; added after the dialog, by TFileDialog
+    QString fileName;       // proposed
+    int programsEntry = -1; // the filter entry that also lists every file the user may execute
 };
 
 struct ColourRequest
@@ -90,22 +92,28 @@ QString inputBox(const QString& caption, const QString& prompt, const QString& d
 // nothing after Cancel.
 std::optional<QString> maskedInputQuery(const QString& caption, const QString& prompt);
 
-// A file dialog as a component: it keeps its settings and the last file name (at most 79
-// characters) between uses.
+// A file dialog as a component: it keeps its settings and the last file name between uses.
+// A name is kept whole up to MaxFileNameLength bytes; a longer one, or one with a character
+// that has no byte in the code page, is refused with "Ungültiger Dateiname" and the dialog
+// keeps the name it had: a cut name would be another file.
 class TFileDialog
 {
 public:
-    static constexpr std::size_t MaxFileName = 79;
-
     explicit TFileDialog(bool save) : save_(save) {}
     QString Title;
     QString Filter;
     QString DefaultExt;
+    // The filter entry (counted from 0) that lists, besides the files its pattern matches,
+    // every file the user may execute: programs here seldom have an extension. -1: none.
+    int ProgramsEntry = -1;
 
     const AnsiText& fileName() const { return fileName_; }
-    void setFileName(const AnsiText& name) { fileName_ = cut(name, MaxFileName); }
+    void setFileName(const AnsiText& name) { fileName_ = wholeFileName(name); }
 
     // Shows the dialog; true when the user chose a file, whose name is then the file name.
+    // The default extension is added to a chosen name without one only when no file of that
+    // name exists, so that an existing program without an extension is taken as it is. A save
+    // asks nothing before an existing file is named.
     bool Execute();
 
 private:
@@ -137,10 +145,12 @@ public:
     bool Execute();
 };
 
-// Turns "desc|pattern|..." into Qt name filters whose patterns match regardless of case.
+// Turns "desc|pattern|..." into the entries the user sees: "desc (pattern)". The dialog
+// matches the patterns in any letter case.
 QStringList qtNameFilters(const QString& filter);
 
-// Applies a default extension to a chosen name without one, as the save and open dialogs do.
-QString withDefaultExtension(const QString& name, const QString& defaultExt);
+// `name` with `defaultExt` added when its last part has no extension and no file of that name
+// exists (letter case matched as for every file).
+AnsiText withDefaultExtension(const AnsiText& name, const QString& defaultExt);
 
 } // namespace platform

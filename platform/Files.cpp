@@ -457,6 +457,21 @@ void raiseIoError(int err)
     throw Failure(ioErrorText(err));
 }
 
+const AnsiText& wholeFileName(const AnsiText& name)
+{
+    if (name.size() > MaxFileNameLength)
+        raiseIoError(ENAMETOOLONG);
+    return name;
+}
+
+AnsiText fileNameFromUnicode(const QString& name)
+{
+    const std::optional<AnsiText> ansi = exactAnsiName(name);
+    if (!ansi)
+        raiseIoError(EINVAL);
+    return wholeFileName(*ansi);
+}
+
 QString fromSystemName(std::string_view bytes)
 {
     QString name;

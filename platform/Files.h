@@ -17,6 +17,18 @@ namespace platform {
 // The text raiseIoError would raise for `err`.
 std::string ioErrorText(int err);
 
+// The longest file name the programs hold: the 255 bytes of a counted string. A longer name is
+// refused, never cut: the cut name would be another file.
+constexpr std::size_t MaxFileNameLength = MaxAnsiLength;
+
+// `name` itself; raises "Ungültiger Dateiname" when it is longer than MaxFileNameLength.
+const AnsiText& wholeFileName(const AnsiText& name);
+// A file name given in Unicode (by a file dialog, on the command line) as the programs hold it,
+// bytes that were no UTF-8 kept (see ansiName). Raises "Ungültiger Dateiname" when a character
+// of it has no byte in the code page or it is too long: turned into '?' or cut, it would name
+// another file.
+AnsiText fileNameFromUnicode(const QString& name);
+
 // File names on the system are bytes, mostly UTF-8. In a QString, each byte of a name that is
 // no UTF-8 is carried as one of the lone surrogates U+DC80 to U+DCFF, so that a name taken
 // from the command line or a folder reaches the system again byte for byte.

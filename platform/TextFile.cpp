@@ -77,6 +77,7 @@ void TextReader::skipRestOfLine()
 AnsiText TextReader::readLine()
 {
     AnsiText line;
+    lineWasCut_ = false;
     for (;;) {
         const int c = peek();
         if (c < 0)
@@ -86,6 +87,7 @@ AnsiText TextReader::readLine()
             return line;
         }
         if (line.size() == MaxAnsiLength) {
+            lineWasCut_ = true;
             skipRestOfLine();
             return line;
         }

@@ -25,6 +25,8 @@ public:
     ~TextReader();
 
     AnsiText readLine();
+    // Whether the line readLine gave last was longer than 255 bytes and is only its start.
+    bool lineWasCut() const { return lineWasCut_; }
 
     // An integer as a text-file read of a number takes it: bytes with a code of 32 or less are
     // skipped, across lines; the number runs to the next such byte and the rest of its line is
@@ -43,6 +45,7 @@ private:
     std::string buffer_;
     std::size_t pos_ = 0;
     bool ended_ = false;
+    bool lineWasCut_ = false;
 };
 
 } // namespace platform

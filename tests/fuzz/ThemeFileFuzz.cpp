@@ -12,8 +12,8 @@ class RecordingSink final : public desktop::ThemeSink
 {
 public:
     void setThemeName(const desktop::AnsiText& name) override { check(name, 255); }
-    void setWallpaper(const desktop::AnsiText& path) override { check(path, 79); }
-    void setMusic(const desktop::AnsiText& path) override { check(path, 79); }
+    void setWallpaper(const desktop::AnsiText& path) override { check(path, 255); }
+    void setMusic(const desktop::AnsiText& path) override { check(path, 255); }
     void setPassword(const desktop::AnsiText& password) override { check(password, 255); }
     void setColour(std::int32_t) override {}
     desktop::THotfieldTable& hotfields() override { return table; }

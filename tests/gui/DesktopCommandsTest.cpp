@@ -137,13 +137,14 @@ TEST_F(DesktopCommands, AFailingThemeSwitchEndsThePassWithTheLoadersMessage)
     EXPECT_FALSE(QFile::exists(dir + "/launched.txt"));
 }
 
-TEST_F(DesktopCommands, ALongThemeTargetLoadsTheThemeNamedByItsFirst79Characters)
+TEST_F(DesktopCommands, ALongThemeTargetLoadsTheThemeItNamesWhole)
 {
     const std::string name79 = std::string(75, 'x') + ".DSK"; // 79 characters
     writeTheme(QString::fromStdString(name79), {}, {}, 0x123456);
+    writeTheme(QString::fromStdString(name79 + "TRAILING.DSK"), {}, {}, 0x654321);
     load(writeTheme("A.DSK", {{1, {0, 0, 100, 100, "Lang", name79 + "TRAILING.DSK"}}}));
     press(50, 50);
-    EXPECT_EQ(form().colour(), 0x123456);
+    EXPECT_EQ(form().colour(), 0x654321);
 }
 
 TEST_F(DesktopCommands, TheGateAsksOnlyWhenThereIsAPasswordAndWantsItExactly)

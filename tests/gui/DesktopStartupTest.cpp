@@ -151,13 +151,13 @@ TEST_F(DesktopStartup, QuotationMarksArePartOfTheName)
     expectMenuBar(true);
 }
 
-TEST_F(DesktopStartup, LongArgumentIsCutTo79)
+TEST_F(DesktopStartup, LongArgumentIsKeptWhole)
 {
     CurrentDir here(dir);
     dialogs.answerMessage(Button::Ok);
     start({QString(100, 'L') + ".DSK"});
     expectErrorBox("Datei nicht gefunden.");
-    EXPECT_EQ(form().OpenDialog1.fileName(), std::string(79, 'L'));
+    EXPECT_EQ(form().OpenDialog1.fileName(), std::string(100, 'L') + ".DSK");
 }
 
 TEST_F(DesktopStartup, LoadsAutorunFromTheCurrentDirectory)

@@ -168,7 +168,7 @@ TEST_F(ThemeLoadSave, AccessRefusedChangesNothing)
 
 TEST_F(ThemeLoadSave, PictureFailuresStopAfterSettingThePath)
 {
-    // One byte too long: the cut takes the last letter of the extension.
+    // Longer than old names were: kept whole, so the message names the whole path.
     const std::string folder = platform::fromUnicode(dir) + "/";
     ASSERT_LT(folder.size(), 70u);
     const std::string longPath = folder + std::string(80 - folder.size() - 4, 'W') + ".BMP";
@@ -181,7 +181,7 @@ TEST_F(ThemeLoadSave, PictureFailuresStopAfterSettingThePath)
         {"", "Unbekannte Bilddateierweiterung (.)."}, // the file a save writes before a wallpaper is chosen
         {path("FEHLT.BMP"), "Kann Datei " + platform::toUnicode(path("FEHLT.BMP")) + " nicht öffnen."},
         {path("KAPUTT.BMP"), "Bitmap ist ungültig."},
-        {longPath, "Unbekannte Bilddateierweiterung (.BM)."},
+        {longPath, "Kann Datei " + platform::toUnicode(longPath) + " nicht öffnen."},
     };
     for (const auto& c : cases) {
         ThemeLines lines;
@@ -194,7 +194,7 @@ TEST_F(ThemeLoadSave, PictureFailuresStopAfterSettingThePath)
         dialogs.answerMessage(Button::Ok);
         load(write("NEU.DSK", lines));
         EXPECT_EQ(errors(), std::vector<QString>{c.message}) << c.wallpaper;
-        EXPECT_EQ(shown(), stoppedAtPicture("Neu", platform::cut(c.wallpaper, 79))) << c.wallpaper;
+        EXPECT_EQ(shown(), stoppedAtPicture("Neu", c.wallpaper)) << c.wallpaper;
         load(path("VORHER.DSK"));
     }
 }

@@ -87,6 +87,28 @@ TEST(DosNames, BackslashSeparatesAndLetterCaseIsMatched)
     EXPECT_EQ(platform::readWholeFile(platform::nativePath("THEMES\\wall.bmp")), "w");
 }
 
+TEST(FileNames, KeptWholeOrRefusedNeverCutOrTurnedIntoQuestionMarks)
+{
+    const struct
+    {
+        QString name;
+        std::string want; // the bytes held, or the failure
+    } cases[] = {
+        {QString(255, 'n'), std::string(255, 'n')},
+        {QString(256, 'n'), "Ungültiger Dateiname"},
+        {QString(254, 'n') + QStringLiteral("€"), std::string(254, 'n') + "\x80"},
+        {QStringLiteral("/home/jürgen/Bäume.BMP"), "/home/j\xFCrgen/B\xE4ume.BMP"},
+        {QStringLiteral("/home/ivan/Тема.DSK"), "Ungültiger Dateiname"},
+        {QStringLiteral("/tmp/\U0001F600.DSK"), "Ungültiger Dateiname"},
+        {QStringLiteral("/tmp/?.DSK"), "/tmp/?.DSK"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        const std::string failure = failureOf([&] { got = platform::fileNameFromUnicode(c.name); });
+        EXPECT_EQ(failure == "no failure" ? got : failure, c.want) << c.name.toStdString();
+    }
+}
+
 TEST(DosNames, NonAsciiNamesAreMatchedToo)
 {
     const QString dir = makeTempDir();

@@ -278,15 +278,29 @@ TEST(ThemeFileLoader, LfOnlyFileIsOneLongLine)
     EXPECT_EQ(sink.settings.WallpaperFile, "");
 }
 
-TEST(ThemeFileLoader, PathsAreCutTo79)
+TEST(ThemeFileLoader, PathsAreKeptWholeAndALineTooLongForThemIsRefused)
 {
-    const std::string longPath = "C:\\" + std::string(100, 'D') + ".BMP";
+    // The name and the password lines are cut as every line is; a path is not, since its
+    // start names another file.
+    const std::string longPath = "C:\\" + std::string(248, 'D') + ".BMP"; // 255 bytes
     RecordingSink sink;
     loadThemeFile(
         fixture("N\r\n" + longPath + "\r\n" + longPath + "\r\n" + std::string(300, 'p') + "\r\n0\r\n"), sink);
-    EXPECT_EQ(sink.settings.WallpaperFile, longPath.substr(0, 79));
-    EXPECT_EQ(sink.settings.MusicFile, longPath.substr(0, 79));
+    EXPECT_EQ(sink.settings.WallpaperFile, longPath);
+    EXPECT_EQ(sink.settings.MusicFile, longPath);
     EXPECT_EQ(sink.settings.Password, std::string(255, 'p'));
+
+    for (const std::string& wallpaper : {longPath + "X", std::string("W.BMP")}) {
+        RecordingSink refused;
+        const std::string music = wallpaper == "W.BMP" ? longPath + "X" : "M.MID";
+        EXPECT_EQ(failureOf([&] {
+                      loadThemeFile(fixture("N\r\n" + wallpaper + "\r\n" + music + "\r\nP\r\n0\r\n"),
+                                    refused);
+                  }),
+                  "Ungültiger Dateiname");
+        EXPECT_EQ(refused.settings.WallpaperFile, wallpaper == "W.BMP" ? "W.BMP" : "");
+        EXPECT_EQ(refused.settings.MusicFile, "");
+    }
 }
 
 TEST(ThemeFileLoader, FailingPictureStopsAfterTheName)

@@ -1,0 +1,35 @@
+#pragma once
+// Entry lines whose text ends up in files held in the code page (Windows-1252). A character the
+// code page has no byte for is refused as it is typed or pasted, with a beep and a message,
+// instead of becoming '?' on its way into the file: a password of such characters would be
+// stored as its length in '?'.
+
+#include <QString>
+#include <QValidator>
+
+class QLineEdit;
+
+namespace platform {
+
+// The message shown for a refused character; it names the character unless that is empty.
+QString unrepresentableMessage(const QString& character);
+
+// Accepts only texts that survive the code page; for a refused text calls `refused` with the
+// first character that does not (a surrogate pair counts as one character).
+class CodePageValidator final : public QValidator
+{
+    Q_OBJECT
+public:
+    explicit CodePageValidator(QObject* parent = nullptr) : QValidator(parent) {}
+    State validate(QString& input, int& position) const override;
+
+signals:
+    void refused(const QString& character) const;
+};
+
+// Makes `edit` refuse what the code page cannot hold: the keystroke or paste is dropped, the
+// bell rings and a warning (shown once the key has been handled) names the character, unless
+// the line hides what is typed.
+void acceptCodePageOnly(QLineEdit& edit);
+
+} // namespace platform

@@ -28,6 +28,17 @@ bool RunningZt::waitUntilStarted(int timeoutMs) const
     return shown;
 }
 
+QString RunningZt::enterDirectorMode(int attempts) const
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        x_.key(QStringLiteral("F3"));
+        const QString director = x_.waitForWindow(QStringLiteral("Regie Dialog"), 1000);
+        if (!director.isEmpty())
+            return director;
+    }
+    return {};
+}
+
 bool RunningZt::stop(int timeoutMs)
 {
     process_.kill();

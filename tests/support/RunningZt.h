@@ -29,6 +29,9 @@ public:
     // Waits for the window, then gives the start-up load that runs right after the first show
     // its moment.
     bool waitUntilStarted(int timeoutMs = 15000) const;
+    // F3 until the desktop takes keys (pressed again while on, it only brings the dialog
+    // forward); gives back the director dialog's window, or nothing after `attempts`.
+    QString enterDirectorMode(int attempts = 20) const;
     QImage screenshot() const { return x_.screenshot(); }
 
     Process& process() { return process_; }

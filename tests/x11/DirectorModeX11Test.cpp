@@ -26,17 +26,6 @@ QRect wallpaperOn(const QImage& screen)
     return testing_support::areaOfColour(screen, kWallpaper);
 }
 
-QStringList lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList result = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    if (!result.isEmpty() && result.back().isEmpty())
-        result.removeLast();
-    return result;
-}
-
 class RealDesktop
 {
 public:
@@ -78,15 +67,9 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
     ASSERT_FALSE(zt.isEmpty());
 
     // Started without a theme, the menu bar is shown: F3 enters director mode once the desktop
-    // takes keys (pressed again while on, it only brings the dialog forward), and the wallpaper
-    // is chosen in the real file dialog.
-    bool entered = false;
-    for (int attempt = 0; attempt < 20 && !entered; ++attempt) {
-        x.key("F3");
-        entered = !x.waitForWindow(QStringLiteral("Regie Dialog"), 1000).isEmpty();
-    }
-    ASSERT_TRUE(entered);
-    const QString director = x.waitForWindow(QStringLiteral("Regie Dialog"));
+    // takes keys, and the wallpaper is chosen in the real file dialog.
+    const QString director = desktop.zt().enterDirectorMode();
+    ASSERT_FALSE(director.isEmpty());
     x.clickIn(director, {76, 100}); // "Hintergrund&bild"
     ASSERT_TRUE(desktop.shown("Wallpaper auswählen"));
     x.type(QStringLiteral("WALL"));
@@ -130,7 +113,8 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
     ASSERT_TRUE(desktop.shown("Desktop Thema speichern"));
     x.type(QStringLiteral("SAVED"));
     x.key("Return");
-    ASSERT_TRUE(testing_support::waitUntil([&] { return lines(desktop.path("SAVED.DSK")).size() == 25; }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return testing_support::crlfLines(desktop.path("SAVED.DSK")).size() == 25; }));
     QStringList want{QStringLiteral("unbenannt"),
                      desktop.path("WALL.BMP"),
                      QString(),
@@ -140,7 +124,7 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
                      QStringLiteral("200,150,205,250,Rechner,")};
     for (int k = 3; k <= 20; ++k)
         want << QStringLiteral("0,0,0,0,,");
-    EXPECT_EQ(lines(desktop.path("SAVED.DSK")), want);
+    EXPECT_EQ(testing_support::crlfLines(desktop.path("SAVED.DSK")), want);
 
     // Deleting the first one through the confirmation box.
     x.clickIn(director, {76, 44}); // "Hotfield &Löschen"
@@ -156,10 +140,11 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
     x.key("ctrl+a");
     x.type(QStringLiteral("SAVED2.DSK"));
     x.key("Return");
-    ASSERT_TRUE(testing_support::waitUntil([&] { return lines(desktop.path("SAVED2.DSK")).size() == 25; }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return testing_support::crlfLines(desktop.path("SAVED2.DSK")).size() == 25; }));
     want.removeAt(5);
     want.insert(6, QStringLiteral("0,0,0,0,,"));
-    EXPECT_EQ(lines(desktop.path("SAVED2.DSK")), want);
+    EXPECT_EQ(testing_support::crlfLines(desktop.path("SAVED2.DSK")), want);
 
     // Leaving takes the remaining outline away: the picture is as it was loaded.
     x.clickIn(director, {76, 236}); // "&Abfahren..."

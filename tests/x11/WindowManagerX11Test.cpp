@@ -88,17 +88,7 @@ public:
         return waitUntil([&] { return x_.windowsNamed(QString::fromUtf8(caption), true).isEmpty(); },
                          PatienceMs);
     }
-    // F3 once the desktop takes keys (pressed again while on, it only brings the dialog forward).
-    QString enterDirectorMode() const
-    {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            x_.key("F3");
-            const QString director = shown("Regie Dialog", 1000);
-            if (!director.isEmpty())
-                return director;
-        }
-        return {};
-    }
+    QString enterDirectorMode() const { return zt_.enterDirectorMode(30); }
     // Loads X11.DSK through "&Laden..." (Strg+L), so the menu bar stays.
     bool loadTheme() const
     {

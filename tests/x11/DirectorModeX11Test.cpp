@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::crlfLines;
 using testing_support::RunningZt;
 using testing_support::X11Session;
 
@@ -113,8 +114,8 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
     ASSERT_TRUE(desktop.shown("Desktop Thema speichern"));
     x.type(QStringLiteral("SAVED"));
     x.key("Return");
-    ASSERT_TRUE(testing_support::waitUntil(
-        [&] { return testing_support::crlfLines(desktop.path("SAVED.DSK")).size() == 25; }));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return crlfLines(desktop.path("SAVED.DSK")).size() == 25; }));
     QStringList want{QStringLiteral("unbenannt"),
                      desktop.path("WALL.BMP"),
                      QString(),
@@ -124,7 +125,7 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
                      QStringLiteral("200,150,205,250,Rechner,")};
     for (int k = 3; k <= 20; ++k)
         want << QStringLiteral("0,0,0,0,,");
-    EXPECT_EQ(testing_support::crlfLines(desktop.path("SAVED.DSK")), want);
+    EXPECT_EQ(crlfLines(desktop.path("SAVED.DSK")), want);
 
     // Deleting the first one through the confirmation box.
     x.clickIn(director, {76, 44}); // "Hotfield &Löschen"
@@ -140,11 +141,11 @@ TEST(DirectorModeX11, DrawNameSaveAndDeleteHotfieldsWithMouseAndKeyboard)
     x.key("ctrl+a");
     x.type(QStringLiteral("SAVED2.DSK"));
     x.key("Return");
-    ASSERT_TRUE(testing_support::waitUntil(
-        [&] { return testing_support::crlfLines(desktop.path("SAVED2.DSK")).size() == 25; }));
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return crlfLines(desktop.path("SAVED2.DSK")).size() == 25; }));
     want.removeAt(5);
     want.insert(6, QStringLiteral("0,0,0,0,,"));
-    EXPECT_EQ(testing_support::crlfLines(desktop.path("SAVED2.DSK")), want);
+    EXPECT_EQ(crlfLines(desktop.path("SAVED2.DSK")), want);
 
     // Leaving takes the remaining outline away: the picture is as it was loaded.
     x.clickIn(director, {76, 236}); // "&Abfahren..."

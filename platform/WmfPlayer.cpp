@@ -2,11 +2,11 @@
 
 #include "AnsiText.h"
 #include "WmfBitmap.h"
+#include "WmfText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStringDecoder>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -241,57 +241,6 @@ QPainter::CompositionMode penMode(int rop2)
     }
 }
 
-QString decodeText(std::string_view bytes, uint8_t charset)
-{
-    const char* encoding = nullptr;
-    switch (charset) {
-    case 128:
-        encoding = "Shift_JIS";
-        break;
-    case 129:
-        encoding = "EUC-KR";
-        break;
-    case 134:
-        encoding = "GBK";
-        break;
-    case 136:
-        encoding = "Big5";
-        break;
-    case 161:
-        encoding = "windows-1253";
-        break;
-    case 162:
-        encoding = "windows-1254";
-        break;
-    case 177:
-        encoding = "windows-1255";
-        break;
-    case 178:
-        encoding = "windows-1256";
-        break;
-    case 186:
-        encoding = "windows-1257";
-        break;
-    case 204:
-        encoding = "windows-1251";
-        break;
-    case 222:
-        encoding = "windows-874";
-        break;
-    case 238:
-        encoding = "windows-1250";
-        break;
-    default:
-        break;
-    }
-    if (encoding) {
-        QStringDecoder decoder(encoding);
-        if (decoder.isValid())
-            return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    }
-    return toUnicode(bytes);
-}
-
 class Player
 {
 public:
@@ -325,6 +274,11 @@ private:
     }
 
     void playRecord(const Record& r);
+    // The records by group; each answers false to a record of another group.
+    bool playStateRecord(const Record& r);
+    bool playObjectRecord(const Record& r);
+    bool playClipRecord(const Record& r);
+    bool playDrawingRecord(const Record& r);
 
     void setMode(QPainter::CompositionMode mode)
     {
@@ -400,6 +354,8 @@ private:
     void drawShape(const QPainterPath& path);
     void strokeShape(const QPainterPath& path);
     void drawArc(const Record& r, int kind);
+    void drawTextOut(const Record& r);
+    void drawExtTextOut(const Record& r);
     void drawText(QPointF at, std::string_view bytes, const std::vector<double>& dx, uint16_t options,
                   const QRectF& box);
     void blit(const Blit& blit);
@@ -686,10 +642,18 @@ void Player::blit(const Blit& b)
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+// Each group plays its own records and answers false to the others. Escapes and the other
+// records that no group plays leave the picture as it is.
 void Player::playRecord(const Record& r)
 {
+    if (!playStateRecord(r) && !playObjectRecord(r) && !playClipRecord(r))
+        playDrawingRecord(r);
+}
+
+// State of the device context: mapping, colours, modes, saved states.
+bool Player::playStateRecord(const Record& r)
+{
     switch (r.function) {
-    // State of the device context.
     case fn::SetWindowOrg:
         dc_.windowOrg = QPointF(r.word(1), r.word(0));
         applyTransform();
@@ -753,8 +717,16 @@ void Player::playRecord(const Record& r)
         }
         break;
     }
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Objects.
+// Objects: pens, brushes, fonts, palettes and regions made, selected and deleted.
+bool Player::playObjectRecord(const Record& r)
+{
+    switch (r.function) {
     case fn::CreatePenIndirect:
         create(Pen{r.word(0), r.word(1), colourAt(r.params, 6, dc_.palette.get())});
         break;
@@ -816,8 +788,16 @@ void Player::playRecord(const Record& r)
         if (const uint16_t index = static_cast<uint16_t>(r.word(0)); index < objects_.size())
             objects_[index] = std::monostate();
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Clipping.
+// Clipping: the clip region, kept in picture pixels.
+bool Player::playClipRecord(const Record& r)
+{
+    switch (r.function) {
     case fn::IntersectClipRect: {
         const QRegion rect(deviceRect(reversedRect(r, 0)));
         dc_.clip = dc_.clip ? dc_.clip->intersected(rect) : rect;
@@ -848,8 +828,16 @@ void Player::playRecord(const Record& r)
             applyClip();
         }
         break;
+    default:
+        return false;
+    }
+    return true;
+}
 
-    // Drawing.
+// Drawing: lines, shapes, pixels, regions, text and bitmaps.
+bool Player::playDrawingRecord(const Record& r)
+{
+    switch (r.function) {
     case fn::MoveTo:
         dc_.position = QPointF(r.word(1), r.word(0));
         break;
@@ -944,41 +932,12 @@ void Player::playRecord(const Record& r)
         }
         break;
     }
-    case fn::TextOut: {
-        const int16_t length = r.word(0);
-        if (length < 0)
-            throw ShortRecord();
-        const std::size_t padded = (static_cast<std::size_t>(length) + 1) & ~std::size_t{1};
-        const std::string_view text = r.params.sub(2, static_cast<std::size_t>(length)).view();
-        const QPointF at(r.params.s16(4 + padded), r.params.s16(2 + padded));
-        drawText(at, text, {}, 0, {});
+    case fn::TextOut:
+        drawTextOut(r);
         break;
-    }
-    case fn::ExtTextOut: {
-        const QPointF at(r.word(1), r.word(0));
-        const int16_t length = r.word(2);
-        const uint16_t options = static_cast<uint16_t>(r.word(3));
-        if (length < 0)
-            throw ShortRecord();
-        std::size_t textAt = 8;
-        QRectF box;
-        if (options & (EtoOpaque | EtoClipped)) {
-            box = rectFromCorners(r.word(4), r.word(5), r.word(6), r.word(7));
-            textAt = 16;
-        }
-        const std::size_t count = static_cast<std::size_t>(length);
-        const std::string_view text = r.params.sub(textAt, count).view();
-        const std::size_t dxAt = textAt + ((count + 1) & ~std::size_t{1});
-        const std::size_t stride = (options & EtoPdy) ? 4 : 2;
-        std::vector<double> dx;
-        if (r.params.has(dxAt, count * stride)) {
-            dx.reserve(count);
-            for (std::size_t i = 0; i < count; ++i)
-                dx.push_back(r.params.s16(dxAt + stride * i));
-        }
-        drawText(at, text, dx, options, box);
+    case fn::ExtTextOut:
+        drawExtTextOut(r);
         break;
-    }
     case fn::PatBlt:
     case fn::StretchDib:
     case fn::DibStretchBlt:
@@ -987,11 +946,50 @@ void Player::playRecord(const Record& r)
     case fn::BitBlt:
         blit(*blitOf(r));
         break;
-
-    case fn::Escape:
     default:
-        break; // records we do not draw leave the picture as it is
+        return false;
     }
+    return true;
+}
+
+// TextOut: the length, the text padded to whole words, then the point (y first).
+void Player::drawTextOut(const Record& r)
+{
+    const int16_t length = r.word(0);
+    if (length < 0)
+        throw ShortRecord();
+    const std::size_t padded = (static_cast<std::size_t>(length) + 1) & ~std::size_t{1};
+    const std::string_view text = r.params.sub(2, static_cast<std::size_t>(length)).view();
+    const QPointF at(r.params.s16(4 + padded), r.params.s16(2 + padded));
+    drawText(at, text, {}, 0, {});
+}
+
+// ExtTextOut: the point, the length, the options, the box when the options use one, the text
+// padded to whole words and, when the record holds them, the advances between characters.
+void Player::drawExtTextOut(const Record& r)
+{
+    const QPointF at(r.word(1), r.word(0));
+    const int16_t length = r.word(2);
+    const uint16_t options = static_cast<uint16_t>(r.word(3));
+    if (length < 0)
+        throw ShortRecord();
+    std::size_t textAt = 8;
+    QRectF box;
+    if (options & (EtoOpaque | EtoClipped)) {
+        box = rectFromCorners(r.word(4), r.word(5), r.word(6), r.word(7));
+        textAt = 16;
+    }
+    const std::size_t count = static_cast<std::size_t>(length);
+    const std::string_view text = r.params.sub(textAt, count).view();
+    const std::size_t dxAt = textAt + ((count + 1) & ~std::size_t{1});
+    const std::size_t stride = (options & EtoPdy) ? 4 : 2;
+    std::vector<double> dx;
+    if (r.params.has(dxAt, count * stride)) {
+        dx.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            dx.push_back(r.params.s16(dxAt + stride * i));
+    }
+    drawText(at, text, dx, options, box);
 }
 
 // The box around points and rectangles; QRectF::united would drop the empty ones.

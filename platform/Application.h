@@ -3,6 +3,10 @@
 // Every event handler runs inside `notify`; a failure that leaves a handler ends it there and
 // is shown in the error box (stop icon, one OK button, the application title as its title,
 // the message followed by a full stop), and the message loop goes on.
+//
+// Which way in to use where: a method connected to a signal is wrapped in `handler`; a handler
+// called directly (from an event method a form overrides, a lambda, `main`) runs inside
+// `handle`; `notify` is the net under both and needs no call.
 
 #include <QApplication>
 #include <QString>

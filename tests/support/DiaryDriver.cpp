@@ -58,7 +58,7 @@ void DiaryDriver::clickPicture(int x, int y)
 {
     const QPoint at = pictureOrigin() + QPoint(x, y) * scale_;
     x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-    x_.xdotool({"click", "1"});
+    x_.click();
     std::this_thread::sleep_for(300ms);
 }
 
@@ -74,37 +74,12 @@ void DiaryDriver::type(const QString& text)
 
 void DiaryDriver::addKeysFor(const QString& text) const
 {
-    Display* d = XOpenDisplay(x_.display().toLatin1().constData());
-    if (!d)
-        return;
-    int first = 0;
-    int last = 0;
-    XDisplayKeycodes(d, &first, &last);
-    int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perCode);
-    int code = last;
-    for (char32_t c : text.toUcs4()) {
-        // Latin-1 keysyms are the code point; all others are Unicode keysyms.
-        const KeySym sym = c < 0x100 ? c : 0x1000000 + c;
-        if (XKeysymToKeycode(d, sym) != 0)
-            continue;
-        // The last key without any symbol takes it.
-        while (code >= first && map[(code - first) * perCode] != NoSymbol)
-            --code;
-        if (code < first)
-            break;
-        KeySym syms[2] = {sym, sym};
-        XChangeKeyboardMapping(d, code, 2, syms, 1);
-        map[(code - first) * perCode] = sym;
-        XSync(d, False);
-    }
-    XFree(map);
-    XCloseDisplay(d);
+    x_.addKeysFor(text);
 }
 
 void DiaryDriver::key(const QString& name)
 {
-    x_.xdotool({"key", name});
+    x_.key(name);
     std::this_thread::sleep_for(100ms);
 }
 

@@ -80,4 +80,15 @@ std::string failureOf(const std::function<void()>& operation)
     return "no failure";
 }
 
+QStringList crlfLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList result = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!result.isEmpty() && result.back().isEmpty())
+        result.removeLast();
+    return result;
+}
+
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,8 @@ QString makeTempDir();
 // Writes `bytes` to `path` (creating folders), for fixtures.
 void writeFile(const QString& path, const std::string& bytes);
 std::string readFile(const QString& path);
+// The lines of a text file ended by CR LF, as Latin-1; none for a file that cannot be read.
+QStringList crlfLines(const QString& path);
 // A file inside the source tree or among the real test files of tests/data.
 QString sourcePath(const QString& relative);
 QString corpusPath(const QString& relative);

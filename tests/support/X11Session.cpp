@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
@@ -220,6 +221,58 @@ CommandResult X11Session::run(const QString& program, const QStringList& args, i
     return result;
 }
 
+void X11Session::key(const QString& keys) const
+{
+    xdotool(QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+void X11Session::type(const QString& text) const
+{
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+void X11Session::moveTo(QPoint p) const
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+}
+
+void X11Session::click(int button) const
+{
+    xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+void X11Session::clickAt(QPoint p, int button) const
+{
+    moveTo(p);
+    click(button);
+}
+
+void X11Session::clickIn(const QString& window, QPoint p) const
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(p.x()),
+             QString::number(p.y())});
+    click();
+}
+
+void X11Session::mouseDown() const
+{
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+void X11Session::mouseUp() const
+{
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void X11Session::drag(QPoint from, QPoint to) const
+{
+    moveTo(from);
+    mouseDown();
+    moveTo((from + to) / 2);
+    moveTo(to);
+    mouseUp();
+}
+
 QStringList X11Session::windowsNamed(const QString& name, bool onlyVisible) const
 {
     QStringList args;
@@ -243,6 +296,16 @@ QString X11Session::waitForWindow(const QString& name, int timeoutMs, bool onlyV
         },
         timeoutMs);
     return id;
+}
+
+QRect X11Session::geometryOf(const QString& window) const
+{
+    const QString shell =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).out;
+    QMap<QString, int> values;
+    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
 QImage X11Session::screenshot() const
@@ -273,6 +336,16 @@ void X11Session::killServer()
     xvfb_ = -1;
 }
 
+QRect areaOfColour(const QImage& screen, QRgb colour)
+{
+    QRect found;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) == colour)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -282,6 +355,36 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         std::this_thread::sleep_for(50ms);
     }
     return condition();
+}
+
+void X11Session::addKeysFor(const QString& text) const
+{
+    Display* d = XOpenDisplay(display_.toLatin1().constData());
+    if (!d)
+        return;
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(d, &first, &last);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(first), last - first + 1, &perCode);
+    int code = last;
+    for (char32_t c : text.toUcs4()) {
+        // Latin-1 keysyms are the code point; all others are Unicode keysyms.
+        const KeySym sym = c < 0x100 ? c : 0x1000000 + c;
+        if (XKeysymToKeycode(d, sym) != 0)
+            continue;
+        // The last key without any symbol takes it.
+        while (code >= first && map[(code - first) * perCode] != NoSymbol)
+            --code;
+        if (code < first)
+            break;
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(d, code, 2, syms, 1);
+        map[(code - first) * perCode] = sym;
+        XSync(d, False);
+    }
+    XFree(map);
+    XCloseDisplay(d);
 }
 
 } // namespace testing_support

@@ -3,6 +3,8 @@
 // number, optionally with a window manager, and drive them with xdotool as a person would.
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -53,10 +55,32 @@ public:
     CommandResult run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     CommandResult xdotool(const QStringList& args) const { return run(QStringLiteral("xdotool"), args); }
 
+    // A person's input through xdotool. `keys` as xdotool names them, one after the other when
+    // there are several ("ctrl+l", "Down Return").
+    void key(const QString& keys) const;
+    // Types `text` with a pause between the keys, as a person types.
+    void type(const QString& text) const;
+    void moveTo(QPoint p) const;
+    void click(int button = 1) const;
+    void clickAt(QPoint p, int button = 1) const;
+    // A click at a point given in `window`'s client coordinates.
+    void clickIn(const QString& window, QPoint p) const;
+    void mouseDown() const;
+    void mouseUp() const;
+    // Presses the left button at `from`, moves through the middle to `to` and lets go.
+    void drag(QPoint from, QPoint to) const;
+    // Gives the characters of `text` that no key types a key of their own before a program
+    // starts: xdotool maps such a key only while it types, and a program that reads the map a
+    // moment later takes another character or none.
+    void addKeysFor(const QString& text) const;
+
     // Ids of the windows whose name is exactly `name` (visible or not).
     QStringList windowsNamed(const QString& name, bool onlyVisible = false) const;
     // Waits until a window named exactly `name` exists; gives back its id.
     QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
+
+    // Where `window` lies on the screen, as xdotool gives it.
+    QRect geometryOf(const QString& window) const;
 
     QImage screenshot() const;
     // Ends the X server at once, as a crash or a lost connection would.
@@ -67,6 +91,9 @@ private:
     pid_t xvfb_ = -1;
     pid_t wm_ = -1;
 };
+
+// The smallest rectangle holding every pixel of `colour` on `screen` (a wallpaper of one colour).
+QRect areaOfColour(const QImage& screen, QRgb colour);
 
 // Polls `condition` until it holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -2,6 +2,7 @@
 // loaded theme, the Menu key and Shift+F10 open the context menu, and choosing its entry with
 // the keys brings the menu bar back.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "ThemeFixtures.h"
 #include "X11Session.h"
@@ -50,8 +51,8 @@ TEST_P(ContextMenuKey, OpensTheMenuThatBringsTheMenuBarBack)
     writeFile(dir + "/TASTEN.DSK", themeBytes(lines));
 
     X11Session x(kScreenW, kScreenH, true);
-    Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {"TASTEN.DSK"}, x.env(), dir);
-    const QString window = x.waitForWindow("Zentaro");
+    RunningZt zt(x, dir, {"TASTEN.DSK"});
+    const QString window = zt.waitForWindow();
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(waitUntil([&] {
         const QImage shot = x.screenshot();
@@ -59,11 +60,11 @@ TEST_P(ContextMenuKey, OpensTheMenuThatBringsTheMenuBarBack)
     })) << "the theme is not shown with the menu bar hidden";
 
     x.xdotool({"windowfocus", "--sync", window});
-    x.xdotool({"key", QString::fromLatin1(GetParam())});
+    x.key(QString::fromLatin1(GetParam()));
     ASSERT_TRUE(waitUntil([&] { return foreignPixelsInTheMiddle(x.screenshot()) > 1000; }))
         << "no context menu after " << GetParam();
 
-    x.xdotool({"key", "Down", "Return"});
+    x.key("Down Return");
     EXPECT_TRUE(waitUntil([&] { return menuBarShown(x.screenshot()); }))
         << "choosing the entry did not bring the menu bar back";
     EXPECT_TRUE(zt.running());

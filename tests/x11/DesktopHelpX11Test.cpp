@@ -1,5 +1,6 @@
 // zt's help commands on a real display: they start one help viewer and hand it their commands.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "X11Session.h"
 
@@ -16,12 +17,11 @@ class DesktopHelp : public ::testing::Test
 protected:
     void SetUp() override { runtimeDir = makeTempDir(); }
 
-    std::unique_ptr<Process> startZt(const QString& program, const QString& workDir)
+    std::unique_ptr<RunningZt> startZt(const QString& program, const QString& workDir)
     {
-        auto zt = std::make_unique<Process>(program, QStringList{},
-                                            x.env() << "XDG_RUNTIME_DIR=" + runtimeDir, workDir);
-        EXPECT_FALSE(x.waitForWindow("Zentaro").isEmpty());
-        waitUntil([] { return false; }, 700);
+        auto zt = std::make_unique<RunningZt>(
+            x, workDir, RunningZt::Start{{}, {"XDG_RUNTIME_DIR=" + runtimeDir}, program});
+        EXPECT_TRUE(zt->waitUntilStarted());
         return zt;
     }
     // The help viewers running on this test's display.
@@ -50,8 +50,8 @@ protected:
 TEST_F(DesktopHelp, HelpCommandsStartOneViewerAndReuseIt)
 {
     auto zt = startZt(ZT_BIN_DIR "/zt", makeTempDir());
-    x.xdotool({"mousemove", "500", "400"});
-    x.xdotool({"key", "F1"});
+    x.moveTo({500, 400});
+    x.key("F1");
     ASSERT_TRUE(waitUntil([&] { return !viewerTitle().isEmpty(); }, 10000));
     const QString contents = viewerTitle();
 
@@ -59,9 +59,9 @@ TEST_F(DesktopHelp, HelpCommandsStartOneViewerAndReuseIt)
     const QString zentaro = x.windowsNamed("Zentaro", true).value(0);
     x.xdotool({"windowactivate", "--sync", zentaro});
     x.xdotool({"windowfocus", "--sync", zentaro});
-    x.xdotool({"key", "alt+h"});
+    x.key("alt+h");
     waitUntil([] { return false; }, 400);
-    x.xdotool({"key", "h"});
+    x.key("h");
     EXPECT_TRUE(waitUntil([&] { return !viewerTitle().isEmpty() && viewerTitle() != contents; }, 8000))
         << contents.toStdString();
     EXPECT_EQ(viewers(), 1);
@@ -77,13 +77,13 @@ TEST_F(DesktopHelp, AMissingHelpFileIsReportedByTheViewerAndZtGoesOn)
         QFile::setPermissions(bin + "/" + program, QFile::ReadOwner | QFile::ExeOwner);
     }
     auto zt = startZt(bin + "/zt", makeTempDir());
-    x.xdotool({"mousemove", "500", "400"});
-    x.xdotool({"key", "F1"});
+    x.moveTo({500, 400});
+    x.key("F1");
     const QString box = x.waitForWindow("Fehler", 10000);
     ASSERT_FALSE(box.isEmpty());
     EXPECT_TRUE(zt->running());
     x.xdotool({"windowactivate", "--sync", box});
-    x.xdotool({"key", "Return"});
+    x.key("Return");
     EXPECT_TRUE(waitUntil([&] { return x.windowsNamed("Fehler", true).isEmpty(); }, 5000));
     EXPECT_TRUE(zt->running());
 }

@@ -1,5 +1,6 @@
 // The real zt on its own X server, clicked and typed at as a person would.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "X11Session.h"
 
@@ -47,21 +48,15 @@ protected:
         writeFile(dir + "/T.DSK", text);
     }
 
-    std::unique_ptr<Process> startZt()
+    std::unique_ptr<RunningZt> startZt()
     {
-        auto zt =
-            std::make_unique<Process>(QStringLiteral(ZT_BIN_DIR "/zt"), QStringList{"T.DSK"}, x.env(), dir);
-        EXPECT_FALSE(x.waitForWindow("Zentaro").isEmpty());
-        waitUntil([] { return false; }, 700); // the start-up load runs right after the first show
+        auto zt = std::make_unique<RunningZt>(x, dir, QStringList{"T.DSK"});
+        EXPECT_TRUE(zt->waitUntilStarted());
         return zt;
     }
 
     // The picture of 400 x 300 lies centred on the 1024 x 768 screen.
-    void clickPicture(int x0, int y0, int button = 1)
-    {
-        x.xdotool({"mousemove", QString::number(312 + x0), QString::number(234 + y0)});
-        x.xdotool({"click", QString::number(button)});
-    }
+    void clickPicture(int x0, int y0, int button = 1) { x.clickAt({312 + x0, 234 + y0}, button); }
 
     QStringList lines(const QString& name, int atLeast)
     {
@@ -108,8 +103,8 @@ TEST_F(DesktopLaunch, HiddenMenuBarLeavesShortcutsDeadAndTheRightButtonOpensTheC
     writeTheme(dir.toStdString() + "/rec.sh feld");
     auto zt = startZt();
     // The load completed, so the menu bar is hidden: Ctrl+N must not empty the theme.
-    x.xdotool({"mousemove", "700", "600"});
-    x.xdotool({"key", "ctrl+n"});
+    x.moveTo({700, 600});
+    x.key("ctrl+n");
     clickPicture(50, 50);
     EXPECT_EQ(lines("/args.txt", 1), QStringList{"feld|"});
 
@@ -126,10 +121,10 @@ TEST_F(DesktopLaunch, HiddenMenuBarLeavesShortcutsDeadAndTheRightButtonOpensTheC
     EXPECT_EQ(lines("/args.txt", 1).size(), 1);
 
     // Its one item brings the menu bar back, and with it Ctrl+N, which empties the theme.
-    x.xdotool({"key", "Down", "Return"});
+    x.key("Down Return");
     waitUntil([] { return false; }, 500);
-    x.xdotool({"mousemove", "700", "600"});
-    x.xdotool({"key", "ctrl+n"});
+    x.moveTo({700, 600});
+    x.key("ctrl+n");
     waitUntil([] { return false; }, 500);
     clickPicture(50, 50);
     waitUntil([] { return false; }, 1500);

@@ -1,13 +1,13 @@
 // The real zt on an X server of its own: it covers the screen under the caption the exit
 // utility looks for, and shows the theme's wallpaper centred on the theme's colour.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "ThemeFixtures.h"
 #include "X11Session.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,17 +22,6 @@ constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr int kPictureW = 300, kPictureH = 201;
 // 0x00BBGGRR: red 0x99, green 0x66, blue 0x33.
 const QRgb kThemeColour = qRgb(0x99, 0x66, 0x33);
-
-QRect geometryOf(const X11Session& x, const QString& window)
-{
-    const QString out = x.xdotool({"getwindowgeometry", window}).out;
-    const auto pos = QRegularExpression(R"(Position: (-?\d+),(-?\d+))").match(out);
-    const auto size = QRegularExpression(R"(Geometry: (\d+)x(\d+))").match(out);
-    if (!pos.hasMatch() || !size.hasMatch())
-        return {};
-    return {pos.captured(1).toInt(), pos.captured(2).toInt(), size.captured(1).toInt(),
-            size.captured(2).toInt()};
-}
 
 // How far the screenshot is from the expected desktop: wallpaper pixels at the centre, the
 // theme's colour around it. Gives the first difference, or nothing.
@@ -77,15 +66,15 @@ void runDesktopOn(bool windowManager)
     writeFile(dir + "/X11.DSK", themeBytes(lines));
 
     X11Session x(kScreenW, kScreenH, windowManager);
-    Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {"X11.DSK"}, x.env(), dir);
+    RunningZt zt(x, dir, {"X11.DSK"});
 
-    const QString window = x.waitForWindow("Zentaro");
+    const QString window = zt.waitForWindow();
     ASSERT_FALSE(window.isEmpty()) << "no visible window captioned Zentaro";
     QRect covered;
     const bool covers = waitUntil(
         [&] {
             for (const QString& id : x.windowsNamed("Zentaro", true))
-                if ((covered = geometryOf(x, id)) == QRect(0, 0, kScreenW, kScreenH))
+                if ((covered = x.geometryOf(id)) == QRect(0, 0, kScreenW, kScreenH))
                     return true;
             return false;
         },
@@ -98,7 +87,7 @@ void runDesktopOn(bool windowManager)
     QString difference;
     const bool shows = waitUntil(
         [&] {
-            difference = differenceFrom(x.screenshot(), wallpaper, at);
+            difference = differenceFrom(zt.screenshot(), wallpaper, at);
             return difference.isEmpty();
         },
         10000);
@@ -151,21 +140,19 @@ TEST(DesktopX11, ThemeNamesThatAreNoUtf8LoadUnderEveryLocale)
             SCOPED_TRACE(std::string(locale) + (absolute ? ", absolute name" : ", relative name"));
             const QString name =
                 platform::fromSystemName((absolute ? folder + "/" : std::string()) + "TH\xE9ME.DSK");
-            Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {name},
-                       x.env() +
-                           QStringList{QStringLiteral("LANG=") + locale, QStringLiteral("LC_ALL=") + locale},
-                       dir);
-            ASSERT_FALSE(x.waitForWindow("Zentaro").isEmpty());
+            RunningZt zt(x, dir,
+                         RunningZt::Start{
+                             {name}, {QStringLiteral("LANG=") + locale, QStringLiteral("LC_ALL=") + locale}});
+            ASSERT_FALSE(zt.waitForWindow().isEmpty());
             QString difference;
             const bool shows = waitUntil(
                 [&] {
-                    difference = differenceFrom(x.screenshot(), wallpaper, at);
+                    difference = differenceFrom(zt.screenshot(), wallpaper, at);
                     return difference.isEmpty();
                 },
                 20000);
             EXPECT_TRUE(shows) << difference.toStdString();
-            zt.kill();
-            waitUntil([&] { return x.windowsNamed("Zentaro").isEmpty(); }, 20000);
+            zt.stop();
         }
     }
     ::unlink((folder + "/TH\xE9ME.DSK").c_str());

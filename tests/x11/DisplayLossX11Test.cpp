@@ -2,6 +2,7 @@
 // what was typed into the diary is on disk.
 
 #include "DiaryDriver.h"
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "ThemeFixtures.h"
 #include "X11Session.h"
@@ -25,13 +26,13 @@ TEST(DisplayLoss, ZtAndTheDiaryEndWithoutHarmingTheirFiles)
         "OMEGA\r\nThe line above represents your passwort.\r\n\r\n\r\nIch\r\n\r\n---\r\nEintrag\r\n";
     writeFile(dir + "/diary.log", log);
 
-    Process zt(ZT_BIN_DIR "/zt", {"T.DSK"}, x.env(), dir);
+    RunningZt zt(x, dir, {"T.DSK"});
     Process diary(ZT_BIN_DIR "/quorvant", {}, x.env(), dir);
-    ASSERT_FALSE(x.waitForWindow("Zentaro").isEmpty());
+    ASSERT_FALSE(zt.waitForWindow().isEmpty());
     ASSERT_FALSE(x.waitForWindow("Tellavo").isEmpty());
 
     x.killServer();
-    EXPECT_TRUE(zt.waitFor(std::chrono::seconds(20)).has_value());
+    EXPECT_TRUE(zt.process().waitFor(std::chrono::seconds(20)).has_value());
     EXPECT_TRUE(diary.waitFor(std::chrono::seconds(20)).has_value());
     EXPECT_EQ(readFile(dir + "/T.DSK"), themeFile);
     // The diary saves as at a close: an unchanged log keeps its bytes.

@@ -3,17 +3,18 @@
 // modal box, the frames the window manager draws, the keyboard after a dialog, the monitor the
 // desktop covers and the icons it shows.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "ThemeFixtures.h"
 #include "X11Session.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing_support::Process;
+using testing_support::RunningZt;
 using testing_support::waitUntil;
 using testing_support::X11Session;
 
@@ -21,14 +22,10 @@ constexpr int PatienceMs = 60000;
 const QRgb kWallpaper = qRgb(10, 200, 30);
 const QSize kPictureSize(400, 300);
 
-QRect geometryOf(const X11Session& x, const QString& window)
+// The part of the screen that shows the wallpaper's colour.
+QRect wallpaperOn(const QImage& screen)
 {
-    const QString shell =
-        x.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).out;
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    return testing_support::areaOfColour(screen, kWallpaper);
 }
 
 QString property(const X11Session& x, const QString& window, const char* name)
@@ -38,17 +35,6 @@ QString property(const X11Session& x, const QString& window, const char* name)
         .run(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("10000000"),
                                        QStringLiteral("-id"), window, QString::fromLatin1(name)})
         .out;
-}
-
-// The part of the screen that shows the wallpaper's colour.
-QRect wallpaperOn(const QImage& screen)
-{
-    QRect found;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (screen.pixel(x, y) == kWallpaper)
-                found |= QRect(x, y, 1, 1);
-    return found;
 }
 
 // True when `area` of the screen is the wallpaper's colour and nothing else, bit for bit.
@@ -85,38 +71,14 @@ public:
     // `arguments` as on the command line; `env` added to the session's.
     explicit Desktop(const X11Session& session, const QString& dir, QStringList arguments = {},
                      QStringList env = {})
-        : x_(session), zt_(QStringLiteral(ZT_BIN_DIR "/zt"), arguments, session.env() + env, dir)
+        : x_(session), zt_(session, dir, RunningZt::Start{arguments, env})
     {
-        window_ = x_.waitForWindow(QStringLiteral("Zentaro"), PatienceMs);
+        window_ = zt_.waitForWindow(PatienceMs);
     }
 
     QString window() const { return window_; }
-    Process& process() { return zt_; }
+    Process& process() { return zt_.process(); }
 
-    void key(const char* keys) const { x_.xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); }
-    void type(const QString& text) const
-    {
-        x_.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
-    }
-    void moveTo(QPoint p) const
-    {
-        x_.xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-    }
-    void button(const char* what) const { x_.xdotool({QString::fromLatin1(what), QStringLiteral("1")}); }
-    void clickIn(const QString& window, QPoint p) const
-    {
-        x_.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(p.x()),
-                    QString::number(p.y())});
-        button("click");
-    }
-    void drag(QPoint from, QPoint to) const
-    {
-        moveTo(from);
-        button("mousedown");
-        moveTo((from + to) / 2);
-        moveTo(to);
-        button("mouseup");
-    }
     QString shown(const char* caption, int timeoutMs = PatienceMs) const
     {
         return x_.waitForWindow(QString::fromUtf8(caption), timeoutMs);
@@ -126,36 +88,26 @@ public:
         return waitUntil([&] { return x_.windowsNamed(QString::fromUtf8(caption), true).isEmpty(); },
                          PatienceMs);
     }
-    // F3 once the desktop takes keys (pressed again while on, it only brings the dialog forward).
-    QString enterDirectorMode() const
-    {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            key("F3");
-            const QString director = shown("Regie Dialog", 1000);
-            if (!director.isEmpty())
-                return director;
-        }
-        return {};
-    }
+    QString enterDirectorMode() const { return zt_.enterDirectorMode(30); }
     // Loads X11.DSK through "&Laden..." (Strg+L), so the menu bar stays.
     bool loadTheme() const
     {
         for (int attempt = 0; attempt < 30; ++attempt) {
-            key("ctrl+l");
+            x_.key("ctrl+l");
             if (!shown("Desktop Thema öffnen", 1000).isEmpty())
                 break;
         }
         if (shown("Desktop Thema öffnen", 1000).isEmpty())
             return false;
-        type(QStringLiteral("X11.DSK"));
-        key("Return");
+        x_.type(QStringLiteral("X11.DSK"));
+        x_.key("Return");
         return gone("Desktop Thema öffnen") &&
                waitUntil([&] { return wallpaperOn(x_.screenshot()).size() == kPictureSize; }, PatienceMs);
     }
 
 private:
     const X11Session& x_;
-    Process zt_;
+    RunningZt zt_;
     QString window_;
 };
 
@@ -194,17 +146,17 @@ TEST(WindowManagerX11, ZtexitEndsTheDesktopWhateverModalDialogIsOpen)
             for (int attempt = 0; attempt < 30 && dialog.isEmpty(); ++attempt) {
                 if (!c.password.empty()) {
                     // Right click, then "Menüzeile &zurückholen?" from the context menu.
-                    zt.moveTo({500, 380});
-                    session.xdotool({QStringLiteral("click"), QStringLiteral("3")});
-                    zt.key("Down");
-                    zt.key("Return");
+                    session.moveTo({500, 380});
+                    session.click(3);
+                    session.key("Down");
+                    session.key("Return");
                 } else if (QString::fromUtf8(c.caption) == QStringLiteral("Über...")) {
-                    zt.key("alt+h");
-                    zt.key("f");
+                    session.key("alt+h");
+                    session.key("f");
                 } else if (QString::fromUtf8(c.caption) == QStringLiteral("Information")) {
-                    zt.key("F5");
+                    session.key("F5");
                 } else {
-                    zt.key("ctrl+l");
+                    session.key("ctrl+l");
                 }
                 dialog = zt.shown(c.caption, 1000);
             }
@@ -236,32 +188,32 @@ TEST(WindowManagerX11, APressAnsweredByTheDeletionBoxEndsAndLeavesNoDragBehind)
 
         const QString director = zt.enterDirectorMode();
         ASSERT_FALSE(director.isEmpty());
-        zt.clickIn(director, {76, 20}); // "&Neues Hotfield"
-        zt.clickIn(director, {76, 44}); // "Hotfield &Löschen"
+        session.clickIn(director, {76, 20}); // "&Neues Hotfield"
+        session.clickIn(director, {76, 44}); // "Hotfield &Löschen"
 
         // A press on the hotfield asks whether to delete it...
-        zt.moveTo(origin + QPoint(100, 100));
-        zt.button("mousedown");
+        session.moveTo(origin + QPoint(100, 100));
+        session.mouseDown();
         ASSERT_FALSE(zt.shown("Bestätigen").isEmpty());
         if (c.releaseBeforeAnswer)
-            zt.button("mouseup");
-        zt.key("Return");
+            session.mouseUp();
+        session.key("Return");
         ASSERT_TRUE(zt.gone("Bestätigen"));
         if (!c.releaseBeforeAnswer)
-            zt.button("mouseup");
+            session.mouseUp();
         // ...and the same press, released, makes the new hotfield: name and target are asked.
         ASSERT_FALSE(zt.shown("Bezeichnung festlegen").isEmpty());
-        zt.key("Escape");
+        session.key("Escape");
         ASSERT_FALSE(zt.shown("Verknüpfung auswählen").isEmpty());
-        zt.key("Escape");
+        session.key("Escape");
         ASSERT_TRUE(zt.gone("Verknüpfung auswählen"));
 
-        zt.clickIn(director, {76, 236}); // "&Abfahren..."
+        session.clickIn(director, {76, 236}); // "&Abfahren..."
         ASSERT_TRUE(zt.gone("Regie Dialog"));
         ASSERT_TRUE(waitUntil([&] { return cleanWallpaper(session.screenshot(), picture); }, PatienceMs));
 
         // Outside director mode a drag draws nothing and asks nothing.
-        zt.drag(origin + QPoint(20, 20), origin + QPoint(300, 250));
+        session.drag(origin + QPoint(20, 20), origin + QPoint(300, 250));
         EXPECT_TRUE(zt.shown("Bezeichnung festlegen", 2000).isEmpty());
         const QImage after = session.screenshot();
         EXPECT_TRUE(cleanWallpaper(after, picture));
@@ -287,11 +239,11 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
     // The caption shows whole: openbox cuts it with an ellipsis when buttons take its room.
-    const QRect frame = geometryOf(session, director);
+    const QRect frame = session.geometryOf(director);
     EXPECT_GE(frame.width(), 153);
 
     // The password dialog: the system menu and close, nothing else.
-    zt.clickIn(director, {76, 156}); // "&Passwortschutz"
+    session.clickIn(director, {76, 156}); // "&Passwortschutz"
     const QString password = zt.shown("Passwort festlgen");
     ASSERT_FALSE(password.isEmpty());
     EXPECT_TRUE(property(session, password, "_MOTIF_WM_HINTS").contains(QStringLiteral("= 0x3, 0x24, 0x1a")))
@@ -301,7 +253,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
         PatienceMs));
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
-    zt.key("Escape");
+    session.key("Escape");
     ASSERT_TRUE(zt.gone("Passwort festlgen"));
 
     // Minimised from outside all the same, the dialog and the desktop come back, and director
@@ -313,7 +265,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
                !property(session, zt.window(), "_NET_WM_STATE").contains(QStringLiteral("HIDDEN"));
     };
     EXPECT_TRUE(waitUntil(bothShown, PatienceMs));
-    zt.clickIn(director, {76, 236}); // "&Abfahren..."
+    session.clickIn(director, {76, 236}); // "&Abfahren..."
     ASSERT_TRUE(zt.gone("Regie Dialog"));
     EXPECT_FALSE(zt.enterDirectorMode().isEmpty());
 }
@@ -325,15 +277,15 @@ TEST(WindowManagerX11, KeysWorkAfterADialogWithoutAWindowManager)
     ASSERT_FALSE(zt.window().isEmpty());
     QString about;
     for (int attempt = 0; attempt < 30 && about.isEmpty(); ++attempt) {
-        zt.key("alt+h");
-        zt.key("f");
+        session.key("alt+h");
+        session.key("f");
         about = zt.shown("Über...", 1000);
     }
     ASSERT_FALSE(about.isEmpty());
     // Closed with the mouse on "OK": the keyboard then belongs to nobody unless zt gives it back.
-    zt.clickIn(about, {216 + 44, 288 + 12});
+    session.clickIn(about, {216 + 44, 288 + 12});
     ASSERT_TRUE(zt.gone("Über..."));
-    zt.key("F3");
+    session.key("F3");
     EXPECT_FALSE(zt.shown("Regie Dialog", 10000).isEmpty());
 }
 
@@ -374,7 +326,7 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
         QRect covered, picture;
         const bool ok = waitUntil(
             [&] {
-                covered = geometryOf(x, window);
+                covered = x.geometryOf(window);
                 picture = wallpaperOn(x.screenshot());
                 return covered == monitor && picture.size() == kPictureSize &&
                        (picture.center() - monitor.center()).manhattanLength() <= 2;
@@ -414,12 +366,12 @@ TEST(WindowManagerX11, TheColourChooserHasAHelpButtonForTheColourTopic)
     ASSERT_FALSE(zt.window().isEmpty());
     const QString director = zt.enterDirectorMode();
     ASSERT_FALSE(director.isEmpty());
-    zt.clickIn(director, {76, 124}); // "Hintergrund&farbe"
+    session.clickIn(director, {76, 124}); // "Hintergrund&farbe"
     const QString chooser = zt.shown("Farbauswahl");
     ASSERT_FALSE(chooser.isEmpty());
     // "&Hilfe", the last button of the bottom row (Alt+H goes to Qt's own "&Helligkeit").
-    const QRect frame = geometryOf(session, chooser);
-    zt.clickIn(chooser, {frame.width() - 52, frame.height() - 24});
+    const QRect frame = session.geometryOf(chooser);
+    session.clickIn(chooser, {frame.width() - 52, frame.height() - 24});
     EXPECT_FALSE(zt.shown("Hilfe - Hintergrundfarbe").isEmpty());
     // The chooser stays open for the choice.
     EXPECT_FALSE(session.windowsNamed(QStringLiteral("Farbauswahl"), true).isEmpty());

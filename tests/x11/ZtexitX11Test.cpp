@@ -1,6 +1,7 @@
 // ztexit run for real on an X server of its own, against windows of other programs that bear
 // the desktop's caption (a small Tk program) and with nothing to find.
 
+#include "RunningZt.h"
 #include "TestApp.h"
 #include "X11Session.h"
 
@@ -117,32 +118,21 @@ class Desktop
 {
 public:
     Desktop(const X11Session& session, const std::string& password = {})
-        : process_(QStringLiteral(ZT_BIN_DIR "/zt"), {QStringLiteral("TEST.DSK")}, session.env(),
-                   themeFolder(password))
+        : zt_(session, themeFolder(password), {QStringLiteral("TEST.DSK")})
     {
     }
 
-    bool running() { return process_.running(); }
-    bool ends() { return process_.waitFor(Patience).has_value(); }
+    bool running() { return zt_.running(); }
+    bool ends() { return zt_.process().waitFor(Patience).has_value(); }
 
 private:
-    Process process_;
+    testing_support::RunningZt zt_;
 };
 
 void pressReturnOn(const X11Session& session, const QString& window)
 {
     session.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    session.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-}
-
-QRect geometryOf(const X11Session& session, const QString& window)
-{
-    const QString shell =
-        session.xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).out;
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        values[line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1).toInt();
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    session.key(QStringLiteral("Return"));
 }
 
 // What the box must look like on this display: stop-sign icon, the text, one OK button. Drawn
@@ -186,7 +176,7 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(session.windowsNamed(BoxTitle).size(), 1);
 
-    const QRect where = geometryOf(session, box);
+    const QRect where = session.geometryOf(box);
     ASSERT_EQ(where.size(), expected.size());
     QImage shown;
     waitUntil(
@@ -335,16 +325,16 @@ TEST(Ztexit, ClosesTheDesktopWhileTheDirectorDialogIsOpen)
 {
     const X11Session session(1024, 768, true);
     // Started without a theme in an empty folder, zt keeps its menu bar, so F3 opens director mode.
-    Process zt(QStringLiteral(ZT_BIN_DIR "/zt"), {}, session.env(), makeTempDir());
-    const QString desktop = session.waitForWindow(Caption, PatienceMs);
+    testing_support::RunningZt zt(session, makeTempDir());
+    const QString desktop = zt.waitForWindow(PatienceMs);
     ASSERT_FALSE(desktop.isEmpty());
     session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), desktop});
-    session.xdotool({QStringLiteral("key"), QStringLiteral("F3")});
+    session.key(QStringLiteral("F3"));
     ASSERT_FALSE(session.waitForWindow(QStringLiteral("Regie Dialog"), PatienceMs).isEmpty());
 
     ExitRun run(session.env());
     EXPECT_EQ(run.waitFor(Patience), 0);
-    EXPECT_TRUE(zt.waitFor(Patience).has_value());
+    EXPECT_TRUE(zt.process().waitFor(Patience).has_value());
     EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
 }
 

@@ -150,7 +150,7 @@ TEST_F(DiaryEndToEnd, AfterAFailedLoadTheDiaryDoesNotOpenForWriting)
     const QString box = x_.waitForWindow(QStringLiteral("VYX Tellavo"));
     ASSERT_FALSE(box.isEmpty()) << "no error box";
     x_.xdotool({"windowactivate", "--sync", box});
-    x_.xdotool({"key", "Return"});
+    x_.key("Return");
     ASSERT_TRUE(waitUntil([&] { return x_.windowsNamed(QStringLiteral("VYX Tellavo")).isEmpty(); }, 10000));
     diary().attach();
     EXPECT_TRUE(waitUntil([&] { return diary().statusInk() > 50; }, 5000))
@@ -192,7 +192,7 @@ TEST_F(DiaryEndToEnd, ASecondDiaryOnTheSameLogIsRefusedAndTheFirstKeepsItsEntrie
     ASSERT_FALSE(box.isEmpty()) << "the second start says nothing";
     EXPECT_EQ(x_.windowsNamed(QStringLiteral("Tellavo")).size(), 1) << "the second diary opened";
     x_.xdotool({"windowactivate", "--sync", box});
-    x_.xdotool({"key", "Return"});
+    x_.key("Return");
     EXPECT_EQ(second.waitFor(10s), std::optional<int>(EXIT_FAILURE));
 
     ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));

@@ -235,7 +235,7 @@ TEST_F(HelpViewerSession, AMissingHelpFileIsReportedByTheViewer)
 
     // Confirmed, the box goes, and with nothing to show the viewer ends.
     session.xdotool({"windowactivate", "--sync", box});
-    session.xdotool({"key", "Return"});
+    session.key("Return");
     EXPECT_TRUE(testing_support::waitUntil([&] { return !alive(viewer); }));
 }
 

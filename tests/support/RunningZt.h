@@ -1,0 +1,48 @@
+#pragma once
+// zt as the X11 tests run it: started in a folder on a test's display, found by its window,
+// looked at through screenshots, stopped.
+
+#include "X11Session.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace testing_support {
+
+class RunningZt
+{
+public:
+    struct Start
+    {
+        QStringList arguments; // as on the command line, e.g. the theme file
+        QStringList extraEnv;  // added to the session's environment
+        QString program = QStringLiteral(ZT_BIN_DIR "/zt");
+    };
+
+    // Starts zt in `dir`; does not wait for its window (see `waitForWindow`).
+    RunningZt(const X11Session& x, const QString& dir, const Start& start);
+    RunningZt(const X11Session& x, const QString& dir, const QStringList& arguments = {});
+
+    // Waits until the desktop's window shows; gives back its id, or nothing after `timeoutMs`.
+    QString waitForWindow(int timeoutMs = 15000) const;
+    // Waits for the window, then gives the start-up load that runs right after the first show
+    // its moment.
+    bool waitUntilStarted(int timeoutMs = 15000) const;
+    // F3 until the desktop takes keys (pressed again while on, it only brings the dialog
+    // forward); gives back the director dialog's window, or nothing after `attempts`.
+    QString enterDirectorMode(int attempts = 20) const;
+    QImage screenshot() const { return x_.screenshot(); }
+
+    Process& process() { return process_; }
+    pid_t pid() const { return process_.pid(); }
+    bool running() { return process_.running(); }
+    // Ends zt at once and waits until its windows are gone.
+    bool stop(int timeoutMs = 20000);
+
+private:
+    const X11Session& x_;
+    Process process_;
+};
+
+} // namespace testing_support

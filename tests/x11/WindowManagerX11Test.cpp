@@ -312,14 +312,14 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
     // The primary monitor takes the server's one output: otherwise that output keeps a monitor
     // of its own over the whole screen, which no real pair of monitors has.
     const auto setMonitor = [](const X11Session& x, const Monitor& m, bool primary) {
-        const QString spec = QStringLiteral("%1/1x%2/1+%3+%4")
-                                 .arg(m.rect.width())
-                                 .arg(m.rect.height())
-                                 .arg(m.rect.x())
-                                 .arg(m.rect.y());
+        const QString geometry = QStringLiteral("%1/1x%2/1+%3+%4")
+                                     .arg(m.rect.width())
+                                     .arg(m.rect.height())
+                                     .arg(m.rect.x())
+                                     .arg(m.rect.y());
         x.run(QStringLiteral("xrandr"),
               {QStringLiteral("--setmonitor"),
-               (primary ? QStringLiteral("*") : QString()) + QString::fromLatin1(m.name), spec,
+               (primary ? QStringLiteral("*") : QString()) + QString::fromLatin1(m.name), geometry,
                primary ? QStringLiteral("screen") : QStringLiteral("none")});
     };
     const auto coversAndCentres = [](const X11Session& x, const QString& window, const QRect& monitor) {

@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
                 std::abort();
         }
     } catch (const platform::Failure& failure) {
-        if (failure.message() != "Ungültige numerische Eingabe")
+        // A number that is none, or a wallpaper or music line too long to hold a name whole.
+        if (failure.message() != "Ungültige numerische Eingabe" &&
+            failure.message() != "Ungültiger Dateiname")
             std::abort();
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <poll.h>
 #include <vector>
 
@@ -29,7 +30,7 @@ WindowLookup::DisplayLostAction displayLostAction = nullptr;
 
 int displayLost(Display* d)
 {
-    displayLostAction(QString::fromLocal8Bit(DisplayString(d)));
+    displayLostAction(DisplayString(d));
     std::_Exit(1); // the action was to end the program; the connection is unusable anyway
 }
 
@@ -131,6 +132,52 @@ std::optional<Window> clientBelow(Display* d, Window w, Atom wmState, int depth)
     return std::nullopt;
 }
 
+// STRING is Latin-1; COMPOUND_TEXT is Latin-1 too as long as it switches to no other character
+// set, and a caption that does cannot be plain "Zentaro" anyway.
+std::string utf8FromLatin1(const std::vector<unsigned char>& bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (const unsigned char c : bytes) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | c >> 6);
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+// The atoms a lookup and a close request name, fetched in one round trip.
+struct Atoms
+{
+    Atom wmState, netWmName, utf8, clientListStacking, clientList;
+};
+
+Atoms fetchAtoms(Display* d)
+{
+    char* names[] = {const_cast<char*>("WM_STATE"), const_cast<char*>("_NET_WM_NAME"),
+                     const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_CLIENT_LIST_STACKING"),
+                     const_cast<char*>("_NET_CLIENT_LIST")};
+    Atom atoms[std::size(names)] = {};
+    XInternAtoms(d, names, static_cast<int>(std::size(names)), False, atoms);
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
+}
+
+// The window's caption, in UTF-8, or nothing when it has none.
+std::optional<std::string> captionOf(Display* d, Window w, const Atoms& atoms)
+{
+    if (const auto p = readProperty(d, w, atoms.netWmName); p && p->type == atoms.utf8 && p->format == 8)
+        return std::string(p->bytes.begin(), p->bytes.end());
+    const auto old = readProperty(d, w, XA_WM_NAME);
+    if (!old || old->format != 8)
+        return std::nullopt;
+    if (old->type == atoms.utf8)
+        return std::string(old->bytes.begin(), old->bytes.end());
+    return utf8FromLatin1(old->bytes);
+}
+
 } // namespace
 
 WindowLookup::WindowLookup()
@@ -146,9 +193,9 @@ void WindowLookup::onDisplayLost(DisplayLostAction action)
     XSetIOErrorHandler(action ? displayLost : nullptr);
 }
 
-QString WindowLookup::displayName() const
+std::string WindowLookup::displayName() const
 {
-    return display_ ? QString::fromLocal8Bit(DisplayString(display_)) : QString();
+    return display_ ? DisplayString(display_) : std::string();
 }
 
 WindowLookup::~WindowLookup()
@@ -159,35 +206,31 @@ WindowLookup::~WindowLookup()
     XSetErrorHandler(previousHandler);
 }
 
-QString WindowLookup::requestedDisplayName()
+std::string WindowLookup::requestedDisplayName()
 {
-    return QString::fromLocal8Bit(XDisplayName(nullptr));
+    return XDisplayName(nullptr);
 }
 
-std::optional<WindowId> WindowLookup::findTopLevel(const QString& caption)
+std::optional<WindowId> WindowLookup::findTopLevel(const std::string& caption)
 {
     if (!display_)
         return std::nullopt;
     Display* d = display_;
     const Window root = DefaultRootWindow(d);
-    const Atom wmState = XInternAtom(d, "WM_STATE", False);
-    const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atoms atoms = fetchAtoms(d);
 
     // With a window manager its own client lists are the most reliable, topmost first; the
     // walk through the root's children follows for the windows it does not manage: hidden
     // ones, and all of them when no window manager runs.
-    std::vector<Window> candidates;
-    std::vector<Window> stacking = windowList(d, root, XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False));
-    std::reverse(stacking.begin(), stacking.end());
-    candidates = stacking;
-    for (Window w : windowList(d, root, XInternAtom(d, "_NET_CLIENT_LIST", False)))
+    std::vector<Window> candidates = windowList(d, root, atoms.clientListStacking);
+    std::reverse(candidates.begin(), candidates.end());
+    for (Window w : windowList(d, root, atoms.clientList))
         candidates.push_back(w);
     for (Window top : childrenTopFirst(d, root)) {
-        if (hasProperty(d, top, wmState))
+        if (hasProperty(d, top, atoms.wmState))
             candidates.push_back(top);
         else
-            candidates.push_back(clientBelow(d, top, wmState, 0).value_or(top));
+            candidates.push_back(clientBelow(d, top, atoms.wmState, 0).value_or(top));
     }
 
     std::vector<Window> seen;
@@ -195,18 +238,7 @@ std::optional<WindowId> WindowLookup::findTopLevel(const QString& caption)
         if (std::find(seen.begin(), seen.end(), w) != seen.end())
             continue;
         seen.push_back(w);
-        std::optional<QString> name;
-        if (const auto p = readProperty(d, w, netWmName); p && p->type == utf8 && p->format == 8) {
-            name = QString::fromUtf8(reinterpret_cast<const char*>(p->bytes.data()),
-                                     static_cast<qsizetype>(p->bytes.size()));
-        } else if (const auto old = readProperty(d, w, XA_WM_NAME); old && old->format == 8) {
-            const auto* text = reinterpret_cast<const char*>(old->bytes.data());
-            const auto size = static_cast<qsizetype>(old->bytes.size());
-            // STRING is Latin-1; COMPOUND_TEXT is Latin-1 too as long as it switches to no
-            // other character set, and a caption that does cannot be plain "Zentaro" anyway.
-            name = old->type == utf8 ? QString::fromUtf8(text, size) : QString::fromLatin1(text, size);
-        }
-        if (name && *name == caption)
+        if (captionOf(d, w, atoms) == caption)
             return w;
     }
     return std::nullopt;
@@ -229,8 +261,11 @@ CloseOutcome WindowLookup::requestClose(WindowId window, std::chrono::millisecon
         return CloseOutcome::Gone;
     const bool wasMapped = attributes.map_state != IsUnmapped;
 
-    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-    const Atom deleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW")};
+    Atom atoms[std::size(names)] = {};
+    XInternAtoms(d, names, static_cast<int>(std::size(names)), False, atoms);
+    const Atom protocols = atoms[0];
+    const Atom deleteWindow = atoms[1];
     Atom* offered = nullptr;
     int count = 0;
     bool takesDelete = false;

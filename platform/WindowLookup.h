@@ -2,10 +2,13 @@
 // Finding another program's top-level window by its caption and asking it to close, on X11.
 // A caption is the window's _NET_WM_NAME (UTF-8) or, when it has none, its WM_NAME. Hidden
 // (unmapped) windows count as much as shown ones, with or without a window manager.
+//
+// Plain Xlib and the standard library, no Qt: ztexit uses it on its way to closing the desktop,
+// and loads Qt only when it has a box to show.
 
-#include <QString>
 #include <chrono>
 #include <optional>
+#include <string>
 
 struct _XDisplay;
 
@@ -31,18 +34,18 @@ public:
 
     bool isOpen() const { return display_ != nullptr; }
     // The name of the display connected to (as DISPLAY names it); empty when none is.
-    QString displayName() const;
+    std::string displayName() const;
 
     // What happens when the connection to the display breaks (the server ends, the network
     // goes) during any request: `action` is called and must end the program. Without one, the
     // system library prints its own message and ends the program with exit code 1.
-    using DisplayLostAction = void (*)(const QString& displayName);
+    using DisplayLostAction = void (*)(const std::string& displayName);
     static void onDisplayLost(DisplayLostAction action);
     // The name of the display asked for (for the message when it cannot be opened).
-    static QString requestedDisplayName();
+    static std::string requestedDisplayName();
 
-    // The first top-level window, topmost first, whose caption is exactly `caption`.
-    std::optional<WindowId> findTopLevel(const QString& caption);
+    // The first top-level window, topmost first, whose caption is exactly `caption` (UTF-8).
+    std::optional<WindowId> findTopLevel(const std::string& caption);
 
     // Sends the window the close request and waits until it has been handled (the window is
     // destroyed or unmapped), at most `bound`, so that a window that ignores it cannot hold

@@ -21,7 +21,7 @@ using platform::CloseOutcome;
 using platform::WindowLookup;
 using testing_support::X11Session;
 
-const QString Caption = QStringLiteral("Zentaro");
+const std::string Caption = "Zentaro";
 
 // A connection of our own that makes windows as other programs and window managers would.
 class Windows
@@ -145,6 +145,36 @@ TEST(WindowLookup, MatchesTheCaptionExactlyInEitherNameProperty)
     }
 }
 
+// The old name property holds Latin-1; the caption asked for is UTF-8.
+TEST(WindowLookup, ACaptionBeyondAsciiMatchesInEitherEncoding)
+{
+    struct Case
+    {
+        const char* what;
+        const char* netName;
+        const char* oldName;
+        bool found;
+    };
+    const Case cases[] = {
+        {"UTF-8 name", "R\xC3\xA4tsel \xC3\xBF", nullptr, true},
+        {"Latin-1 old name", nullptr, "R\xE4tsel \xFF", true},
+        {"UTF-8 bytes in the Latin-1 property", nullptr, "R\xC3\xA4tsel \xC3\xBF", false},
+    };
+    const X11Session session;
+    Windows windows(session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Window w = windows.make();
+        if (c.netName)
+            windows.netName(w, c.netName);
+        if (c.oldName)
+            windows.oldName(w, c.oldName);
+        const auto found = WindowLookup().findTopLevel("R\xC3\xA4tsel \xC3\xBF");
+        EXPECT_EQ(found, c.found ? std::optional<platform::WindowId>(w) : std::nullopt);
+        windows.clear();
+    }
+}
+
 TEST(WindowLookup, FindsTopLevelWindowsWhereverTheyAreAndOnlyThose)
 {
     const X11Session session;
@@ -239,7 +269,7 @@ TEST(WindowLookup, CloseRequestOutcomes)
         testing_support::Process program(QStringLiteral("python3"), args, session.env());
         const QString id = session.waitForWindow(QStringLiteral("Tk"), 60000);
         ASSERT_FALSE(id.isEmpty());
-        const auto window = WindowLookup().findTopLevel(QStringLiteral("Tk"));
+        const auto window = WindowLookup().findTopLevel("Tk");
         ASSERT_TRUE(window.has_value());
         EXPECT_EQ(WindowLookup().requestClose(*window, 3s),
                   ignores ? CloseOutcome::Ignored : CloseOutcome::Closed);

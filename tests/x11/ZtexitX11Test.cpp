@@ -50,20 +50,22 @@ QString quietLeakChecker()
 class ExitRun
 {
 public:
-    // `env` is the environment to add; `unsetDisplay` runs it with no DISPLAY at all.
-    ExitRun(const QStringList& env, const QStringList& args = {}, bool unsetDisplay = false)
+    // `env` is the environment to add; `unsetDisplay` runs it with no DISPLAY at all. `program`
+    // and `workingDir` run another copy of ztexit, from another folder.
+    ExitRun(const QStringList& env, const QStringList& args = {}, bool unsetDisplay = false,
+            const QString& program = QStringLiteral(ZT_BIN_DIR "/ztexit"), const QString& workingDir = {})
         : dir_(makeTempDir())
     {
         QStringList command;
         if (unsetDisplay)
             command << QStringLiteral("-u") << QStringLiteral("DISPLAY");
         command << QStringLiteral("sh") << QStringLiteral("-c")
-                << QStringLiteral("exec \"$0\" \"$@\" >\"$ZT_OUT\" 2>\"$ZT_ERR\"")
-                << QStringLiteral(ZT_BIN_DIR "/ztexit") << args;
+                << QStringLiteral("exec \"$0\" \"$@\" >\"$ZT_OUT\" 2>\"$ZT_ERR\"") << program << args;
         process_ = std::make_unique<Process>(QStringLiteral("env"), command,
                                              env + QStringList{QStringLiteral("ZT_OUT=") + dir_ + "/out",
                                                                QStringLiteral("ZT_ERR=") + dir_ + "/err",
-                                                               quietLeakChecker()});
+                                                               quietLeakChecker()},
+                                             workingDir);
     }
 
     std::optional<int> waitFor(std::chrono::milliseconds timeout) { return process_->waitFor(timeout); }
@@ -200,6 +202,57 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
     EXPECT_EQ(run.out().toStdString(), "");
     EXPECT_EQ(run.err().toStdString(), "");
+}
+
+// A copy of the installed files: bin/ztexit and, when `withBox`, the box's module in
+// lib/zentaro beside bin, where ztexit looks for it.
+QString installedTree(bool withBox)
+{
+    const QString root = makeTempDir();
+    QDir(root).mkpath(QStringLiteral("bin"));
+    QDir(root).mkpath(QStringLiteral("lib/zentaro"));
+    if (!QFile::copy(QStringLiteral(ZT_BIN_DIR "/ztexit"), root + "/bin/ztexit"))
+        throw std::runtime_error("cannot copy ztexit");
+    if (withBox && !QFile::copy(QStringLiteral(ZT_BIN_DIR "/../lib/zentaro/ztexit-box.so"),
+                                root + "/lib/zentaro/ztexit-box.so"))
+        throw std::runtime_error("cannot copy the box's module");
+    return root;
+}
+
+// The box's module is taken from its place beside the program, wherever that was copied, and
+// from nowhere else: not from the current folder, not through the library search path.
+TEST(Ztexit, LoadsTheBoxOnlyFromBesideItselfAndSaysSoWhenItIsMissing)
+{
+    const X11Session session;
+    {
+        SCOPED_TRACE("module in place");
+        const QString tree = installedTree(true);
+        ExitRun run(session.env(), {}, false, tree + "/bin/ztexit");
+        const QString box = session.waitForWindow(BoxTitle, PatienceMs);
+        ASSERT_FALSE(box.isEmpty());
+        pressReturnOn(session, box);
+        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.err().toStdString(), "");
+    }
+    {
+        SCOPED_TRACE("module missing, copies of it in the current folder and the search path");
+        const QString tree = installedTree(false);
+        const QString here = makeTempDir();
+        QDir(here).mkpath(QStringLiteral("lib/zentaro"));
+        QDir(here).mkpath(QStringLiteral("bin"));
+        for (const QString& copy :
+             {QStringLiteral("/ztexit-box.so"), QStringLiteral("/lib/zentaro/ztexit-box.so")})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ZT_BIN_DIR "/../lib/zentaro/ztexit-box.so"), here + copy));
+        ExitRun run(session.env() + QStringList{QStringLiteral("LD_LIBRARY_PATH=") + here}, {}, false,
+                    tree + "/bin/ztexit", here + "/bin");
+        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+        EXPECT_EQ(run.out().toStdString(), "");
+        const QString err = run.err();
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("ztexit: ") + BoxText)) << err.toStdString();
+        EXPECT_TRUE(err.contains(tree + "/bin/../lib/zentaro/ztexit-box.so")) << err.toStdString();
+    }
 }
 
 // Qt would read these itself ("-display", "-platform"); ztexit gives them no meaning.

@@ -47,7 +47,9 @@ done
 # The other programs and the help file come with their own developers' work; each one that
 # this build has must be installed with its page (and the diary with its entry and icon).
 [ -f "$source/resources/ZT.HLP" ] && expect+=(share/zentaro/ZT.HLP)
-[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1.gz)
+# ztexit's error box is a module in the same place relative to bin as in the build tree.
+box_module=$(cd "$build" && find lib -name ztexit-box.so 2>/dev/null | head -n1)
+[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1.gz "$box_module")
 [ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1.gz)
 if [ -x "$build/bin/quorvant" ]; then
   expect+=(bin/quorvant share/man/man1/quorvant.1.gz share/applications/quorvant.desktop
@@ -113,6 +115,18 @@ if [ -x "$inst/bin/ztexit" ]; then
   code=0
   wait "$session" || code=$?
   [ "$code" = 0 ] || fail "zt ended with code $code: $(tail -n3 "$work/session.log")"
+  # With no desktop left, the installed ztexit finds its error box's module where it was
+  # installed, shows the box and ends with 0 once it is dismissed.
+  env -i DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" LANG=C.UTF-8 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    "$inst/bin/ztexit" >"$work/ztexit.log" 2>&1 &
+  ztexit=$!
+  pids+=($ztexit)
+  wait_for_window Fehler || { cat "$work/ztexit.log" >&2; fail "the installed ztexit shows no error box"; }
+  xdotool windowfocus --sync "$(windows_named Fehler | head -n1)" key Return
+  code=0
+  wait "$ztexit" || code=$?
+  [ "$code" = 0 ] || fail "ztexit ended with code $code after its box: $(cat "$work/ztexit.log")"
 else
   kill "$session"
   wait "$session" 2>/dev/null || true

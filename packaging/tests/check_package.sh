@@ -54,7 +54,9 @@ expect=(
   /usr/share/zentaro/demo/AUTORUN.DSK /usr/share/zentaro/demo/WALL1.BMP
 )
 [ -f "$source/resources/ZT.HLP" ] && expect+=(/usr/share/zentaro/ZT.HLP)
-[ -x "$build/bin/ztexit" ] && expect+=(/usr/bin/ztexit /usr/share/man/man1/ztexit.1.gz)
+# ztexit's error box is a module in the same place relative to bin as in the build tree.
+box_module=$(cd "$build" && find lib -name ztexit-box.so 2>/dev/null | head -n1)
+[ -x "$build/bin/ztexit" ] && expect+=(/usr/bin/ztexit /usr/share/man/man1/ztexit.1.gz "/usr/$box_module")
 [ -x "$build/bin/hlpview" ] && expect+=(/usr/bin/hlpview /usr/share/man/man1/hlpview.1.gz)
 [ -x "$build/bin/quorvant" ] && expect+=(/usr/bin/quorvant /usr/share/man/man1/quorvant.1.gz
   /usr/share/applications/quorvant.desktop /usr/share/icons/hicolor/48x48/apps/quorvant.png)
@@ -75,8 +77,9 @@ grep -q '^Files: \*$' "$doc/copyright" && grep -q '^License: ' "$doc/copyright" 
 version=$(dpkg-deb -f "$deb" Version)
 zcat "$doc/changelog.Debian.gz" | head -n1 | grep -qF "zentaro ($version) " \
   || fail "changelog.Debian.gz does not begin with version $version"
-# Every program stripped of its symbol table and debug sections.
-for program in "$root"/usr/bin/*; do
+# Every program and private module stripped of its symbol table and debug sections.
+for program in "$root"/usr/bin/* ${box_module:+"$root/usr/$box_module"}; do
+  [ -e "$program" ] || continue
   head -c4 "$program" | grep -q ELF || continue
   sections=$(readelf -SW "$program")
   if grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"; then fail "$(basename "$program") is not stripped"; fi

@@ -204,17 +204,19 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     EXPECT_EQ(run.err().toStdString(), "");
 }
 
-// A copy of the installed files: bin/ztexit and, when `withBox`, the box's module in
-// lib/zentaro beside bin, where ztexit looks for it.
+// Where ztexit looks for its box's module, relative to the folder above its own.
+const QString BoxModule = QStringLiteral(ZT_PRIVATE_LIB_DIR "/ztexit-box.so");
+const QString BuiltBoxModule = QStringLiteral(ZT_BIN_DIR "/../") + BoxModule;
+
+// A copy of the installed files: bin/ztexit and, when `withBox`, the box's module beside bin.
 QString installedTree(bool withBox)
 {
     const QString root = makeTempDir();
     QDir(root).mkpath(QStringLiteral("bin"));
-    QDir(root).mkpath(QStringLiteral("lib/zentaro"));
+    QDir(root).mkpath(QStringLiteral(ZT_PRIVATE_LIB_DIR));
     if (!QFile::copy(QStringLiteral(ZT_BIN_DIR "/ztexit"), root + "/bin/ztexit"))
         throw std::runtime_error("cannot copy ztexit");
-    if (withBox && !QFile::copy(QStringLiteral(ZT_BIN_DIR "/../lib/zentaro/ztexit-box.so"),
-                                root + "/lib/zentaro/ztexit-box.so"))
+    if (withBox && !QFile::copy(BuiltBoxModule, root + "/" + BoxModule))
         throw std::runtime_error("cannot copy the box's module");
     return root;
 }
@@ -238,11 +240,10 @@ TEST(Ztexit, LoadsTheBoxOnlyFromBesideItselfAndSaysSoWhenItIsMissing)
         SCOPED_TRACE("module missing, copies of it in the current folder and the search path");
         const QString tree = installedTree(false);
         const QString here = makeTempDir();
-        QDir(here).mkpath(QStringLiteral("lib/zentaro"));
+        QDir(here).mkpath(QStringLiteral(ZT_PRIVATE_LIB_DIR));
         QDir(here).mkpath(QStringLiteral("bin"));
-        for (const QString& copy :
-             {QStringLiteral("/ztexit-box.so"), QStringLiteral("/lib/zentaro/ztexit-box.so")})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(ZT_BIN_DIR "/../lib/zentaro/ztexit-box.so"), here + copy));
+        for (const QString& copy : {QStringLiteral("ztexit-box.so"), BoxModule})
+            ASSERT_TRUE(QFile::copy(BuiltBoxModule, here + "/" + copy));
         ExitRun run(session.env() + QStringList{QStringLiteral("LD_LIBRARY_PATH=") + here}, {}, false,
                     tree + "/bin/ztexit", here + "/bin");
         EXPECT_EQ(run.waitFor(Patience), 0);
@@ -251,7 +252,7 @@ TEST(Ztexit, LoadsTheBoxOnlyFromBesideItselfAndSaysSoWhenItIsMissing)
         const QString err = run.err();
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
         EXPECT_TRUE(err.startsWith(QStringLiteral("ztexit: ") + BoxText)) << err.toStdString();
-        EXPECT_TRUE(err.contains(tree + "/bin/../lib/zentaro/ztexit-box.so")) << err.toStdString();
+        EXPECT_TRUE(err.contains(tree + "/bin/../" + BoxModule)) << err.toStdString();
     }
 }
 

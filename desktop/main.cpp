@@ -3,10 +3,12 @@
 #include "Forms.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "platform/FontWarmUp.h"
 #include "platform/X11Platform.h"
 
 int main(int argc, char** argv)
 {
+    const platform::FontWarmUp fonts;
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zt"));

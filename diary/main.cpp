@@ -4,6 +4,7 @@
 #include "diary/Forms.h"
 #include "diary/TerminationSignals.h"
 #include "platform/Application.h"
+#include "platform/FontWarmUp.h"
 #include "platform/X11Platform.h"
 
 #include <QSessionManager>
@@ -24,6 +25,7 @@ void saveAtExit()
 
 int main(int argc, char** argv)
 {
+    const platform::FontWarmUp fonts;
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));

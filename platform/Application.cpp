@@ -14,6 +14,8 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <utility>
+
 static void registerIcons()
 {
     Q_INIT_RESOURCE(icons);
@@ -91,6 +93,11 @@ void Application::endOnCloseRequest(QWidget& window)
 
 void Application::setProgramIcon(const QString& name)
 {
+    pendingIcon_ = name;
+}
+
+void Application::applyProgramIcon(const QString& name)
+{
     registerIcons();
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -105,6 +112,11 @@ Application* Application::instance()
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // Queued, the icon follows once the first paint has been handed to the window system.
+    if (!pendingIcon_.isEmpty() && event->type() == QEvent::Paint)
+        QMetaObject::invokeMethod(
+            this, [this, name = std::exchange(pendingIcon_, {})] { applyProgramIcon(name); },
+            Qt::QueuedConnection);
     bool result = false;
     handle([&] { result = QApplication::notify(receiver, event); });
     return result;

@@ -50,12 +50,17 @@ public:
     // dialog is open: Qt drops a close request to a window that a modal one blocks, before
     // any close event.
     void endOnCloseRequest(QWidget& window);
-    // Gives every window the program's icon in all the sizes it is installed in.
+    // Gives every window the program's icon in all the sizes it is installed in, once the first
+    // window has been painted: decoding the sizes and handing them to the window system takes
+    // milliseconds that the first frame does not need.
     void setProgramIcon(const QString& name);
 
 private:
+    void applyProgramIcon(const QString& name);
+
     class CloseRequestFilter;
     std::unique_ptr<CloseRequestFilter> closeRequests_;
+    QString pendingIcon_;
 };
 
 } // namespace platform

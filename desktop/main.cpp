@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    const platform::FontWarmUp fonts;
+    platform::FontWarmUp fonts;
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zt"));
@@ -19,6 +19,7 @@ int main(int argc, char** argv)
 
     // The theme file's name keeps its bytes, whatever the locale: Qt's own list would turn
     // bytes that are no UTF-8 into replacement characters. Qt's options are gone from argv.
+    fonts.wait();
     desktop::DesktopForms forms(platform::commandLineArguments(argc, argv));
     forms.form1->show();
     return app.exec();

@@ -25,7 +25,7 @@ void saveAtExit()
 
 int main(int argc, char** argv)
 {
-    const platform::FontWarmUp fonts;
+    platform::FontWarmUp fonts;
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     diary::useArt();
     app.setProgramIcon(QStringLiteral("quorvant"));
 
+    fonts.wait();
     // Held until the process ends, however it ends.
     std::optional<diary::LogLock> lock;
     platform::Application::handle([&] { lock.emplace(); });

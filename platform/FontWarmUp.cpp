@@ -6,9 +6,10 @@ namespace platform {
 
 FontWarmUp::FontWarmUp() : thread_([] { FcInit(); }) {}
 
-FontWarmUp::~FontWarmUp()
+void FontWarmUp::wait()
 {
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 } // namespace platform

@@ -4,14 +4,18 @@
 // of the ended child) and the shared libraries mapped at the first frame are printed.
 //
 //   zt        the wallpaper (600 x 400 BMP) of a theme given on the command line, against
-//             bare_picture showing that picture centred full-screen on the theme's colour
+//             bare_picture showing that picture centred full-screen on the theme's colour, and
+//             against the same with a one-item menu bar that is measured and hidden before the
+//             first frame, as zt's is (the fonts' start-up, which the bare picture skips)
 //   quorvant  the diary's picture in its window, against bare_picture showing it in a window
-//             of the same size at the same place
+//             of the same size at the same place, and against the same with a line of text
+//             (quorvant's first frame shows its labels)
 //   ztexit    closing a window captioned "Zentaro" (start to exit), against bare_xlib_close
 //
-//   build/<dir>/bench/startup_bench [--runs N] [--bin DIR] [--before DIR] [--only zt|quorvant|ztexit]
+//   build/<dir>/bench/startup_bench [--runs N] [--bin DIR] [--before DIR]... [--only zt|quorvant|ztexit]
 //
-// --before adds the programs of an earlier build, in DIR, to the same alternation.
+// --before adds the programs of an earlier build, in DIR, to the same alternation; given more
+// than once, it adds each of them, named by their folders.
 //
 // The bare picture program also comes linked with Qt Network, and with Qt Network and
 // SDL2_mixer, to show what merely loading those costs. A benchmark reports; it never fails.
@@ -79,6 +83,9 @@ struct Contender
     std::string cwd;
     std::vector<Sample> samples;
     int failures = 0;
+    // A second floor: the bare program that also needs the fonts, as the program's first frame
+    // does. The program and its earlier builds are held against it as well.
+    bool fontFloor = false;
 };
 
 struct Probe
@@ -392,6 +399,15 @@ void report(const std::string& title, std::vector<Contender>& group, bool librar
         if (k != 1)
             std::printf("  ratio %s / %s: %.2f\n", group[k].label.c_str(), group[1].label.c_str(),
                         medianOf(group[k]) / floor);
+    for (const auto& f : group) {
+        const double fontFloor = medianOf(f);
+        if (!f.fontFloor || fontFloor <= 0)
+            continue;
+        for (const auto& c : group)
+            if (c.label.starts_with(group[0].label))
+                std::printf("  ratio %s / %s: %.2f\n", c.label.c_str(), f.label.c_str(),
+                            medianOf(c) / fontFloor);
+    }
 }
 
 // Alternates the contenders, round by round, turning the order around every other round so
@@ -445,7 +461,7 @@ int main(int argc, char** argv)
     int runs = 15;
     fs::path bin = ZT_BIN_DIR;
     std::string only;
-    fs::path before;
+    std::vector<fs::path> before;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string option = argv[k];
         if (option == "--runs")
@@ -453,7 +469,7 @@ int main(int argc, char** argv)
         else if (option == "--bin")
             bin = fs::absolute(argv[k + 1]);
         else if (option == "--before")
-            before = fs::absolute(argv[k + 1]);
+            before.push_back(fs::absolute(argv[k + 1]));
         else if (option == "--only")
             only = argv[k + 1];
         else
@@ -484,14 +500,15 @@ int main(int argc, char** argv)
     std::printf("programs from %s\nload before: %s\n", bin.c_str(), loadAverage().c_str());
 
     const std::string bare = (here / "bare_picture").string();
-    // The same program from the earlier build, when one is given, as the last contender.
+    // The same program from each earlier build given, as the last contenders.
     auto addBefore = [&](std::vector<Contender>& group) {
-        if (before.empty())
-            return;
-        Contender earlier = group[0];
-        earlier.label += " before";
-        earlier.argv[0] = (before / fs::path(earlier.argv[0]).filename()).string();
-        group.push_back(earlier);
+        const Contender now = group[0];
+        for (const fs::path& dir : before) {
+            Contender earlier = now;
+            earlier.label += before.size() == 1 ? std::string(" before") : " " + dir.filename().string();
+            earlier.argv[0] = (dir / fs::path(earlier.argv[0]).filename()).string();
+            group.push_back(earlier);
+        }
     };
     if (only.empty() || only == "zt") {
         std::vector<Probe> probes;
@@ -510,7 +527,9 @@ int main(int argc, char** argv)
             {"bare Qt", withArgs(bare), work.string(), {}, 0},
             {"bare Qt + Network", withArgs(bare + "_network"), work.string(), {}, 0},
             {"bare Qt + Network + SDL2_mixer", withArgs(bare + "_network_mixer"), work.string(), {}, 0},
+            {"bare Qt + menu bar", withArgs(bare), work.string(), {}, 0, true},
         };
+        group.back().argv.push_back("menu");
         addBefore(group);
         alternate(group, runs, [&](Contender& c) { return runToFirstFrame(display, c, probes); });
         report("zt: theme with a 600x400 wallpaper, to the wallpaper's first pixels", group, true);
@@ -527,6 +546,10 @@ int main(int argc, char** argv)
              {},
              0},
         };
+        group.push_back(group[1]);
+        group.back().label += " + text";
+        group.back().argv.push_back("text");
+        group.back().fontFloor = true;
         addBefore(group);
         alternate(group, runs, [&](Contender& c) { return runToFirstFrame(display, c, probes); });
         report("quorvant: to the diary picture's first pixels", group, true);

@@ -51,7 +51,8 @@ protected:
     {
         return waitUntil([&] { return x.windowsNamed(caption, true).isEmpty(); });
     }
-    // Typed over the name the file dialog proposes, then Return; the dialog must close.
+    // Typed over the name the file dialog proposes, then Return; the dialog must close, and
+    // the completion list that typing a name opened with it.
     void chooseInDialog(const QString& caption, const QString& typed) const
     {
         ASSERT_TRUE(shown(caption) && focused(caption));
@@ -59,6 +60,7 @@ protected:
         x.type(typed);
         x.key("Return");
         ASSERT_TRUE(gone(caption)) << typed.toStdString();
+        ASSERT_TRUE(x.waitUntilMouseFree());
     }
     // A warning box comes, is answered with Return and goes, and the window it came from
     // has the keyboard again, as a person sees before typing on.
@@ -81,11 +83,7 @@ protected:
     std::unique_ptr<RunningZt> zt;
 };
 
-// Off until the director dialog takes the keyboard reliably under openbox: clicked after the
-// second hotfield's file dialog closed, its request for the keyboard is often not granted, and
-// a drag on the picture made while that request is pending loses its release. The same choices
-// go through the real file dialogs in tests/gui.
-TEST_F(RealZt, DISABLED_TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
+TEST_F(RealZt, TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
 {
     const QString director = zt->enterDirectorMode();
     ASSERT_FALSE(director.isEmpty());

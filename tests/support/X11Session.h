@@ -78,6 +78,9 @@ public:
     QStringList windowsNamed(const QString& name, bool onlyVisible = false) const;
     // Waits until a window named exactly `name` exists; gives back its id.
     QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
+    // Waits until no program holds the mouse: a popup (a file name completion, a menu) still
+    // on the screen takes the next click for itself, so a person waits for it to go too.
+    bool waitUntilMouseFree(int timeoutMs = 15000) const;
 
     // Where `window` lies on the screen, as xdotool gives it.
     QRect geometryOf(const QString& window) const;

@@ -1,5 +1,7 @@
 #include "DialogLook.h"
 
+#include "platform/Fonts.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
@@ -10,13 +12,9 @@ namespace desktop {
 
 QFont dialogFont(int pixels)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setFamilies(
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
+    return platform::formFont(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")},
+        pixels, true);
 }
 
 QPalette dialogPalette()

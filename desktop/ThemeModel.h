@@ -60,10 +60,13 @@ struct TModeFlags
     TRect16 RubberBand;
 };
 
+// The name of a theme nobody named yet.
+constexpr const char* kUntitledTheme = "unbenannt";
+
 // The theme's scalar settings as the theme file stores them.
 struct TThemeSettings
 {
-    AnsiText ThemeName = "unbenannt";
+    AnsiText ThemeName = kUntitledTheme;
     AnsiText WallpaperFile; // whole, at most 255
     AnsiText MusicFile;     // whole, at most 255
     AnsiText Password;

@@ -19,18 +19,6 @@ class QScrollArea;
 
 namespace desktop {
 
-// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
-bool isThemeTarget(const AnsiText& target);
-
-// Where a picture of `picture` size sits so that it is centred on a screen of `screen` size:
-// signed division truncating toward zero, negative for pictures larger than the screen.
-QPoint centredPosition(QSize screen, QSize picture);
-
-// The first argument as the old command line gave it: the arguments joined by blanks and split
-// again at every byte of code 32 or less; quotation marks are ordinary characters. Raises
-// "Ungültiger Dateiname" when it cannot be held whole as a file name.
-AnsiText firstArgument(const QStringList& arguments);
-
 class TForm1 : public QMainWindow, public ThemeSink
 {
     Q_OBJECT
@@ -96,10 +84,21 @@ public:
     void abandonDrawing();
     // DrawOutline for slots 1 to HotfieldCount.
     void drawAllOutlines();
-    // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
     // Replaces an icon or metafile shown by a bitmap rendering of it, so outlines can be drawn.
     void showPictureAsBitmap();
+    // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
     void setDesktopMenuEnabled(bool enabled);
+
+    // The director dialog's commands. The next press on the picture starts a rectangle, or
+    // offers the hotfields under it for deletion.
+    void armDrawing();
+    void armDeletion();
+    // Takes the outlines off the picture, ends director mode, hides the director dialog and
+    // gives the keyboard back to the desktop.
+    void leaveDirectorMode();
+    // Shows a wallpaper chosen in the director dialog; in director mode the outlines are drawn
+    // on it at once, so that leaving removes them again.
+    void showChosenWallpaper(platform::Picture picture);
 
     // Loads the theme file `name` as start-up and theme switches do: the name goes into
     // OpenDialog1 and the loader runs without asking. AutoLoad is cleared again, also when the
@@ -110,6 +109,7 @@ public:
     void setMenuBarShown(bool shown);
     // Starts a piece of music: set the file name, open (which closes what played), play.
     void playMusic(const AnsiText& path);
+    void stopMusic();
 
     // ThemeSink: the loader applies each line through these.
     void setThemeName(const AnsiText& name) override;

@@ -52,18 +52,47 @@ void TForm1::RegieDialog1Click()
     }
     // Once on, entering again only brings the dialog forward: another outline pass would
     // invert the outlines away and leaving would then burn them into the picture.
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    Form2->bringForward();
+}
+
+void TForm1::leaveDirectorMode()
+{
+    // Outlines are only ever on a bitmap: a wallpaper of another kind came from a theme loaded
+    // since entering and carries none, and trying to draw on it would keep director mode from
+    // ever ending.
+    if (Image1->isDrawable())
+        drawAllOutlines();
+    abandonDrawing();
+    modes.DirectorMode = false;
+    setDesktopMenuEnabled(true);
+    Form2->hide();
+    // Without a window manager nobody else hands the keyboard back to the desktop.
+    activateWindow();
+}
+
+void TForm1::armDrawing()
+{
+    modes.DrawArmed = true;
+}
+
+void TForm1::armDeletion()
+{
+    modes.DeleteArmed = true;
+}
+
+void TForm1::showChosenWallpaper(platform::Picture picture)
+{
+    showWallpaper(std::move(picture));
+    if (modes.DirectorMode)
+        drawAllOutlines();
 }
 
 void TForm1::showPictureAsBitmap()
 {
     // Outlines need a bitmap: an icon or a metafile is shown from here on as a bitmap of the
     // same look. The wallpaper file stays what it is.
-    if (const platform::Picture& shown = Image1->picture();
-        shown.kind() == platform::Picture::Kind::Icon || shown.kind() == platform::Picture::Kind::Metafile)
-        Image1->setPicture(shown.asBitmap(colourOf(colour_)));
+    if (!Image1->isDrawable())
+        Image1->setPicture(Image1->picture().asBitmap(colourOf(colour_)));
 }
 
 void TForm1::setDesktopMenuEnabled(bool enabled)
@@ -108,8 +137,7 @@ void TForm1::abandonDrawing()
         return;
     modes.Dragging = false;
     // A picture of another kind came in since the press and carries no band.
-    const platform::Picture::Kind kind = Image1->picture().kind();
-    if (kind == platform::Picture::Kind::Icon || kind == platform::Picture::Kind::Metafile)
+    if (!Image1->isDrawable())
         return;
     const TRect16 band = modes.RubberBand;
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
@@ -152,8 +180,8 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
     const QString name = platform::inputBox(QString::fromUtf8(kNameCaption), QString::fromUtf8(kNamePrompt),
                                             QString::fromUtf8(kDefaultName) + QString::number(n));
     slot.Name = platform::cut(platform::fromUnicode(name));
-    if (Form2->OpenDialog3.Execute())
-        slot.Target = Form2->OpenDialog3.fileName();
+    if (const std::optional<AnsiText> target = Form2->chooseHotfieldTarget())
+        slot.Target = *target;
     modes.DrawArmed = false;
     modes.Dragging = false;
 }

@@ -98,7 +98,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     SpeedButton6 = speedButton("&Passwortschutz", {8, 144, 137, 25},
                                glyphIcon("password", "password_disabled"), &TForm2::SpeedButton6Click);
 
-    Edit1 = new QLineEdit(QStringLiteral("unbenannt"), this);
+    Edit1 = new QLineEdit(QString::fromLatin1(kUntitledTheme), this);
     Edit1->setMaxLength(255);
     platform::acceptCodePageOnly(*Edit1);
     Edit1->setGeometry(8, 192, 137, 20);
@@ -153,10 +153,7 @@ void TForm2::changeEvent(QEvent* event)
     // Nothing minimises the dialog: it has no such border icon, and a window manager that
     // does it anyway would leave director mode without a way back.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] {
-            showNormal();
-            raise();
-        });
+        QTimer::singleShot(0, this, [this] { restoreFromMinimised(); });
 }
 
 void TForm2::paintEvent(QPaintEvent*)
@@ -169,52 +166,63 @@ void TForm2::FormPaint()
     background_.paint(*this);
 }
 
+platform::AnsiText TForm2::themeName() const
+{
+    return platform::cut(platform::fromUnicode(Edit1->text()));
+}
+
+void TForm2::setThemeName(const platform::AnsiText& name)
+{
+    Edit1->setText(platform::toUnicode(name));
+}
+
+std::optional<platform::AnsiText> TForm2::chooseHotfieldTarget()
+{
+    if (!OpenDialog3.Execute())
+        return std::nullopt;
+    return OpenDialog3.fileName();
+}
+
+void TForm2::bringForward()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::restoreFromMinimised()
+{
+    showNormal();
+    raise();
+}
+
 void TForm2::BitBtn1Click()
 {
-    // Outlines are only ever on a bitmap: a wallpaper of another kind came from a theme loaded
-    // since entering and carries none, and trying to draw on it would keep director mode from
-    // ever ending.
-    if (Form1->Image1->picture().kind() != platform::Picture::Kind::Icon &&
-        Form1->Image1->picture().kind() != platform::Picture::Kind::Metafile)
-        Form1->drawAllOutlines();
-    Form1->abandonDrawing();
-    Form1->modes.DirectorMode = false;
-    Form1->setDesktopMenuEnabled(true);
-    hide();
-    // Without a window manager nobody else hands the keyboard back to the desktop.
-    Form1->activateWindow();
+    Form1->leaveDirectorMode();
 }
 
 void TForm2::SpeedButton1Click()
 {
-    Form1->modes.DrawArmed = true;
+    Form1->armDrawing();
 }
 
 void TForm2::SpeedButton2Click()
 {
-    Form1->modes.DeleteArmed = true;
+    Form1->armDeletion();
 }
 
 void TForm2::SpeedButton3Click()
 {
-    if (!OpenDialog1.Execute())
-        return;
-    Form1->showWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
-    // The new picture carries no outlines yet; drawn now, leaving removes them again.
-    if (Form1->modes.DirectorMode)
-        Form1->drawAllOutlines();
+    if (OpenDialog1.Execute())
+        Form1->showChosenWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
 }
 
 void TForm2::SpeedButton5Click()
 {
-    platform::MediaPlayer& player = Form1->MediaPlayer1;
-    if (!OpenDialog2.Execute()) {
-        player.stop();
-        return;
-    }
-    player.setFileName(OpenDialog2.fileName());
-    player.open();
-    player.play();
+    if (OpenDialog2.Execute())
+        Form1->playMusic(OpenDialog2.fileName());
+    else
+        Form1->stopMusic();
 }
 
 void TForm2::SpeedButton6Click()

@@ -5,9 +5,12 @@
 
 #include "TiledBackground.h"
 
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 
 #include <QDialog>
+#include <cstdint>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -38,6 +41,23 @@ public:
     platform::TOpenDialog OpenDialog2;   // MusicFile
     platform::TColorDialog ColorDialog1; // BackgroundColor
     platform::TOpenDialog OpenDialog3;   // hotfield targets
+
+    // The theme's settings that the dialog holds in its controls.
+    platform::AnsiText themeName() const;
+    void setThemeName(const platform::AnsiText& name);
+    const platform::AnsiText& wallpaperFile() const { return OpenDialog1.fileName(); }
+    void setWallpaperFile(const platform::AnsiText& path) { OpenDialog1.setFileName(path); }
+    const platform::AnsiText& musicFile() const { return OpenDialog2.fileName(); }
+    void setMusicFile(const platform::AnsiText& path) { OpenDialog2.setFileName(path); }
+    std::int32_t backgroundColour() const { return ColorDialog1.Color; }
+    void setBackgroundColour(std::int32_t colourNumber) { ColorDialog1.Color = colourNumber; }
+
+    // Asks for a new hotfield's target: the chosen file's name, nothing after Cancel.
+    std::optional<platform::AnsiText> chooseHotfieldTarget();
+    // Shows the dialog above the desktop and gives it the keyboard.
+    void bringForward();
+    // Shows the dialog again after a window manager minimised it.
+    void restoreFromMinimised();
 
     void BitBtn1Click();      // leave director mode
     void SpeedButton1Click(); // arm drawing

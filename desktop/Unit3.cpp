@@ -76,6 +76,12 @@ platform::AnsiText TForm3::password() const
     return platform::cut(platform::fromUnicode(Edit1->text()));
 }
 
+void TForm3::setPassword(const platform::AnsiText& password)
+{
+    Edit1->setText(platform::toUnicode(password));
+    Edit2->setText(Edit1->text());
+}
+
 void TForm3::clearPassword()
 {
     Edit1->clear();

@@ -30,6 +30,8 @@ public:
 
     // The password in force: at most the first 255 bytes of the first field.
     platform::AnsiText password() const;
+    // Both fields hold `password`, as after a confirmed entry.
+    void setPassword(const platform::AnsiText& password);
     void clearPassword();
 
     void BitBtn1Click();

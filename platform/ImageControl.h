@@ -29,6 +29,9 @@ public:
     ButtonHandler OnMouseUp;
 
     const Picture& picture() const { return picture_; }
+    // True when the control can be drawn on: it holds a bitmap, or nothing (`canvas` then
+    // makes one); an icon or a metafile cannot.
+    bool isDrawable() const { return picture_.isEmpty() || picture_.kind() == Picture::Kind::Bitmap; }
     void setPicture(Picture picture);
     // Empties the picture; the control keeps its size and position.
     void clearPicture();

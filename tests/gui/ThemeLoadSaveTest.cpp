@@ -26,11 +26,6 @@ using platform::Button;
 
 namespace {
 
-QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->geometry().size();
-}
-
 // What the desktop shows of its theme, for comparing before and after a load.
 struct Shown
 {

@@ -1,5 +1,5 @@
+#include "desktop/DesktopRules.h"
 #include "desktop/ThemeModel.h"
-#include "desktop/Unit1.h"
 #include "platform/ProgramStart.h"
 
 #include <gtest/gtest.h>

@@ -4,19 +4,6 @@
 
 namespace desktop {
 
-namespace {
-constexpr const char* kThemeExtension = ".DSK";
-}
-
-bool isThemeTarget(const AnsiText& target)
-{
-    // The extension is what follows the last '.', unless a separator comes after it.
-    const std::size_t mark = target.find_last_of(".:\\/");
-    if (mark == AnsiText::npos || target[mark] != '.')
-        return false;
-    return platform::upperAsciiLetters(target.substr(mark)) == kThemeExtension;
-}
-
 QPoint centredPosition(QSize screen, QSize picture)
 {
     return {(screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2};

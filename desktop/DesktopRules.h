@@ -1,6 +1,6 @@
 #pragma once
-// The desktop window's pure rules, free of widgets: which hotfield target switches the theme,
-// where the wallpaper sits on the screen, which argument names the theme to load at start.
+// The desktop window's pure rules, free of widgets: where the wallpaper sits on the screen and
+// which argument names the theme to load at start.
 
 #include "platform/AnsiText.h"
 
@@ -11,9 +11,6 @@
 namespace desktop {
 
 using platform::AnsiText;
-
-// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
-bool isThemeTarget(const AnsiText& target);
 
 // Where a picture of `picture` size sits so that it is centred on a screen of `screen` size:
 // signed division truncating toward zero, negative for pictures larger than the screen.

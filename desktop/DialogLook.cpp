@@ -1,4 +1,4 @@
-#include "DialogLook.h"
+#include "desktop/DialogLook.h"
 
 #include "platform/Fonts.h"
 

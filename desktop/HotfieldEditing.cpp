@@ -1,4 +1,4 @@
-#include "HotfieldEditing.h"
+#include "desktop/HotfieldEditing.h"
 
 #include "platform/Picture.h"
 

@@ -2,7 +2,7 @@
 // The geometry and table rules of editing hotfields on the picture, apart from the window: the
 // outline, the rubber band's normalisation and the slot a new hotfield takes.
 
-#include "ThemeModel.h"
+#include "desktop/ThemeModel.h"
 
 #include <QImage>
 #include <QRegion>

@@ -1,4 +1,4 @@
-#include "ThemeFile.h"
+#include "desktop/ThemeFile.h"
 
 #include "platform/Files.h"
 #include "platform/Numbers.h"

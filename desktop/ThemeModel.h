@@ -22,6 +22,10 @@ struct THotfield
     bool operator==(const THotfield&) const = default;
 };
 
+// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
+// A click on such a hotfield switches the theme instead of starting a program.
+bool isThemeTarget(const AnsiText& target);
+
 class THotfieldTable
 {
 public:

@@ -1,10 +1,10 @@
-#include "Unit1.h"
+#include "desktop/Unit1.h"
 
-#include "Colours.h"
-#include "DesktopRules.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "desktop/Colours.h"
+#include "desktop/DesktopRules.h"
+#include "desktop/Unit2.h"
+#include "desktop/Unit3.h"
+#include "desktop/Unit4.h"
 
 #include "platform/Application.h"
 #include "platform/Files.h"

@@ -2,8 +2,8 @@
 // The desktop window: the wallpaper centred on the theme's colour, the menus from which every
 // command is reached, and the mouse handling of the picture.
 
-#include "ThemeFile.h"
-#include "ThemeModel.h"
+#include "desktop/ThemeFile.h"
+#include "desktop/ThemeModel.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpEngine.h"
 #include "platform/ImageControl.h"
@@ -27,9 +27,10 @@ public:
     explicit TForm1(QStringList arguments = {});
     ~TForm1() override;
 
-    // The current theme.
+    // The current theme's hotfields, and the flags that decide what a press on the picture does.
     THotfieldTable theme;
     TModeFlags modes;
+    // The theme's settings as the director and password dialogs hold them.
     TThemeSettings settings() const;
 
     platform::TImage* Image1 = nullptr;
@@ -51,9 +52,10 @@ public:
     std::int32_t colour() const { return colour_; }
     void setDesktopColour(std::int32_t colourNumber);
 
-    // Handlers of the menus.
+    // Handlers of the window's first showing and activation.
     void FormShow();
     void FormActivate();
+    // Handlers of the menus.
     void Neu1Click();
     void Laden1Click();
     void Speichern1Click();
@@ -106,6 +108,7 @@ public:
     void loadGivenTheme(const AnsiText& name);
     // Puts the picture into Image1 and centres it on the screen.
     void showWallpaper(platform::Picture picture);
+    // Shows or hides the menu bar; MenuBarVisible follows.
     void setMenuBarShown(bool shown);
     // Starts a piece of music: set the file name, open (which closes what played), play.
     void playMusic(const AnsiText& path);

@@ -1,10 +1,10 @@
 // Hotfield editing on the desktop picture and entering director mode: the desktop window's
 // handlers that work with the director dialog.
 
-#include "Colours.h"
-#include "HotfieldEditing.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "desktop/Colours.h"
+#include "desktop/HotfieldEditing.h"
+#include "desktop/Unit1.h"
+#include "desktop/Unit2.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,10 +1,10 @@
-#include "Unit2.h"
+#include "desktop/Unit2.h"
 
-#include "Colours.h"
+#include "desktop/Colours.h"
 
-#include "DialogLook.h"
-#include "Unit1.h"
-#include "Unit3.h"
+#include "desktop/DialogLook.h"
+#include "desktop/Unit1.h"
+#include "desktop/Unit3.h"
 
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"

@@ -3,7 +3,7 @@
 // music and colour settings in its controls and offers the editing commands; "&Abfahren..." is
 // its only way out.
 
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 
 #include "platform/AnsiText.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
-#include "Unit3.h"
+#include "desktop/Unit3.h"
 
-#include "DialogLook.h"
+#include "desktop/DialogLook.h"
 
 #include "platform/Dialogs.h"
 #include "platform/InputCheck.h"

@@ -2,7 +2,7 @@
 // The password dialog. Its first field is the theme's password itself, whatever it holds at any
 // moment; the second holds the confirmation.
 
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 #include "platform/AnsiText.h"
 
 #include <QDialog>

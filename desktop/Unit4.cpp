@@ -1,6 +1,6 @@
-#include "Unit4.h"
+#include "desktop/Unit4.h"
 
-#include "DialogLook.h"
+#include "desktop/DialogLook.h"
 
 #include "platform/ImageControl.h"
 #include "platform/WindowFrame.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The about box.
 
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 
 #include <QDialog>
 

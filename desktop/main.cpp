@@ -1,6 +1,6 @@
 // zt: the picture desktop.
 
-#include "Forms.h"
+#include "desktop/Forms.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/X11Platform.h"

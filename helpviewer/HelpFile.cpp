@@ -26,7 +26,7 @@
 // that is not closed or lacks its text or target, a link to a topic the file does not have,
 // bytes that are not UTF-8, control characters, and a file without any topic.
 
-#include "HelpFile.h"
+#include "helpviewer/HelpFile.h"
 
 #include "platform/Files.h"
 

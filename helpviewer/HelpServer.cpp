@@ -1,4 +1,4 @@
-#include "HelpServer.h"
+#include "helpviewer/HelpServer.h"
 
 #include <QFile>
 #include <QSocketNotifier>

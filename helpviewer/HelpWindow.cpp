@@ -1,7 +1,7 @@
-#include "HelpWindow.h"
+#include "helpviewer/HelpWindow.h"
 
-#include "HelpMacro.h"
-#include "SearchDialog.h"
+#include "helpviewer/HelpMacro.h"
+#include "helpviewer/SearchDialog.h"
 #include "platform/Dialogs.h"
 
 #include <QFileInfo>

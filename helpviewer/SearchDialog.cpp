@@ -1,4 +1,4 @@
-#include "SearchDialog.h"
+#include "helpviewer/SearchDialog.h"
 
 #include <QApplication>
 #include <QGridLayout>

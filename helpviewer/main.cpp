@@ -2,8 +2,8 @@
 // client with the file and a command; a viewer that finds another one already showing the same
 // file hands its command over and ends.
 
-#include "HelpServer.h"
-#include "HelpWindow.h"
+#include "helpviewer/HelpServer.h"
+#include "helpviewer/HelpWindow.h"
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
 #include "platform/X11Platform.h"

@@ -1,11 +1,11 @@
 // The desktop's commands, the password gate and the activation of hotfields, driven through
 // the real forms with the dialogs answered by script.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "X11Session.h"
 #include "desktop/Forms.h"
 #include "desktop/ThemeFile.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Start-up of the desktop window: which theme it loads, what a failure leaves, where the
 // picture sits, and the window and menus it shows.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
 #include "desktop/Unit2.h"
 #include "desktop/Unit3.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <gtest/gtest.h>
 

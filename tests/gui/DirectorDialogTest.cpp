@@ -1,10 +1,10 @@
 // The director dialog: its controls, entering and leaving director mode from the desktop's
 // menu, and the commands of its buttons.
 
-#include "AudioCapture.h"
-#include "DirectorFixture.h"
-#include "X11Session.h"
 #include "desktop/Colours.h"
+#include "tests/gui/DirectorFixture.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/X11Session.h"
 
 #include "desktop/Unit3.h"
 #include "platform/Failure.h"

@@ -2,11 +2,11 @@
 // system: kept whole up to 255 bytes, refused beyond, never cut into the name of another file;
 // the default extension added only to a name that does not exist.
 
-#include "AudioCapture.h"
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <gtest/gtest.h>
 

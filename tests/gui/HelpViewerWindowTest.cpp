@@ -1,7 +1,7 @@
-#include "HelpWindow.h"
-#include "ScriptedDialogs.h"
-#include "SearchDialog.h"
-#include "TestApp.h"
+#include "helpviewer/HelpWindow.h"
+#include "helpviewer/SearchDialog.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include <QLineEdit>
 #include <QListWidget>

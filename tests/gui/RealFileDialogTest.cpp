@@ -1,8 +1,8 @@
 // The real file dialog, looked at while it is open: the filter entries as the user reads them
 // and the files each entry lists.
 
-#include "TestApp.h"
 #include "desktop/Forms.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 

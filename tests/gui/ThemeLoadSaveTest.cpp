@@ -1,13 +1,13 @@
 // Loading and saving themes from the desktop window: the dialogs asked, what each failure
 // shows, and what it leaves of the previous theme.
 
-#include "ChildProcess.h"
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
 #include "desktop/Unit2.h"
 #include "desktop/Unit3.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DiaryDriver.h"
+#include "tests/support/DiaryDriver.h"
 
 #include <QRegularExpression>
 #include <X11/Xlib.h>

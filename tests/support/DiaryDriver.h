@@ -2,7 +2,7 @@
 // Drives quorvant on a test's X server as a person does: clicks on the picture's zones, keys
 // typed one at a time, the close button's request, and looks at the window's pixels.
 
-#include "X11Session.h"
+#include "tests/support/X11Session.h"
 
 #include <QColor>
 #include <QImage>

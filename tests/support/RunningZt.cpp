@@ -1,4 +1,4 @@
-#include "RunningZt.h"
+#include "tests/support/RunningZt.h"
 
 namespace testing_support {
 

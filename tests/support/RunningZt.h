@@ -2,7 +2,7 @@
 // zt as the X11 tests run it: started in a folder on a test's display, found by its window,
 // looked at through screenshots, stopped.
 
-#include "X11Session.h"
+#include "tests/support/X11Session.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,3 @@
-#include "desktop/DesktopRules.h"
 #include "desktop/ThemeModel.h"
 #include "platform/ProgramStart.h"
 

@@ -2,9 +2,9 @@
 // operations, and a save that never destroys the previous file.
 
 #include "platform/Files.h"
-#include "ChildProcess.h"
-#include "TestApp.h"
 #include "platform/Failure.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/MediaPlayer.h"
 #include "platform/Failure.h"
 
-#include "AudioCapture.h"
-#include "TestApp.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/TestApp.h"
 
 #include <QDir>
 #include <QFile>

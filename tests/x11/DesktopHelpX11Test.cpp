@@ -1,8 +1,8 @@
 // zt's help commands on a real display: they start one help viewer and hand it their commands.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The real zt on its own X server, clicked and typed at as a person would.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // the real clipboard, and diary.log in a fresh folder. Nothing is typed that a person would
 // not type: the text goes where the diary puts the cursor.
 
-#include "DiaryDriver.h"
-#include "TestApp.h"
-#include "X11Session.h"
 #include "diary/DiaryLog.h"
+#include "tests/support/DiaryDriver.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The help engine client and the real hlpview on an X server of their own: one viewer per help
 // file takes every command, and a missing help file is reported by the viewer itself.
 
-#include "HelpServer.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "helpviewer/HelpServer.h"
 #include "platform/HelpEngine.h"
 #include "platform/LocalSocket.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // modal box, the frames the window manager draws, the keyboard after a dialog, the monitor the
 // desktop covers and the icons it shows.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
+#include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@ public:
     void attach();
     QString window() const { return window_; }
 
+    // Each of these returns once the diary has taken the input (what it draws may follow).
     void clickPicture(int x, int y);
     // One key at a time, as a person types.
     void type(const QString& text);

@@ -79,6 +79,10 @@ public:
     // Waits until a window named exactly `name` exists; gives back its id.
     QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
 
+    // Waits until the program that owns `window` has read all input sent before: it answers a
+    // ping (_NET_WM_PING) only after the events queued ahead of it. False when no answer comes.
+    bool inputTaken(const QString& window, int timeoutMs = 10000) const;
+
     // Where `window` lies on the screen, as xdotool gives it.
     QRect geometryOf(const QString& window) const;
 

@@ -21,7 +21,8 @@ protected:
     {
         auto zt = std::make_unique<RunningZt>(
             x, workDir, RunningZt::Start{{}, {"XDG_RUNTIME_DIR=" + runtimeDir}, program});
-        EXPECT_TRUE(zt->waitUntilStarted());
+        // No theme and no AUTORUN.DSK: the menu bar stays.
+        EXPECT_TRUE(zt->waitUntilStarted(RunningZt::menuBarShown));
         return zt;
     }
     // The help viewers running on this test's display.

@@ -51,7 +51,10 @@ protected:
     std::unique_ptr<RunningZt> startZt()
     {
         auto zt = std::make_unique<RunningZt>(x, dir, QStringList{"T.DSK"});
-        EXPECT_TRUE(zt->waitUntilStarted());
+        // The theme is shown: its wallpaper in the middle, the menu bar hidden by the load.
+        EXPECT_TRUE(zt->waitUntilStarted([](const QImage& screen) {
+            return screen.pixelColor(512, 384) == QColor(Qt::darkGreen) && !RunningZt::menuBarShown(screen);
+        }));
         return zt;
     }
 

@@ -61,7 +61,7 @@ TEST_F(DesktopHelp, HelpCommandsStartOneViewerAndReuseIt)
     x.xdotool({"windowactivate", "--sync", zentaro});
     x.xdotool({"windowfocus", "--sync", zentaro});
     x.key("alt+h");
-    waitUntil([] { return false; }, 400);
+    ASSERT_TRUE(x.inputTaken(zentaro));
     x.key("h");
     EXPECT_TRUE(waitUntil([&] { return !viewerTitle().isEmpty() && viewerTitle() != contents; }, 8000))
         << contents.toStdString();

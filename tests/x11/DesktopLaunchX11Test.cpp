@@ -125,11 +125,13 @@ TEST_F(DesktopLaunch, HiddenMenuBarLeavesShortcutsDeadAndTheRightButtonOpensTheC
 
     // Its one item brings the menu bar back, and with it Ctrl+N, which empties the theme.
     x.key("Down Return");
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([&] { return RunningZt::menuBarShown(x.screenshot()); }));
     x.moveTo({700, 600});
     x.key("ctrl+n");
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([&] { return x.screenshot().pixelColor(512, 384) != QColor(Qt::darkGreen); }))
+        << "Ctrl+N did not empty the theme";
     clickPicture(50, 50);
+    // Nothing to wait for when nothing starts: the program is given the time it took above.
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(lines("/args.txt", 1).size(), 1);
 }

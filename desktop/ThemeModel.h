@@ -48,12 +48,12 @@ private:
     std::array<THotfield, MaxHotfields> slots_{};
 };
 
-struct TRect16
+struct Rect16
 {
     std::int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-struct TModeFlags
+struct ModeFlags
 {
     bool AutoLoad = false;
     bool DirectorMode = false;
@@ -61,7 +61,7 @@ struct TModeFlags
     bool DrawArmed = false;
     bool Dragging = false;
     bool MenuBarVisible = false;
-    TRect16 RubberBand;
+    Rect16 RubberBand;
 };
 
 // The name of a theme nobody named yet.
@@ -78,6 +78,6 @@ struct TThemeSettings
 };
 
 // The colour number of the system's desktop colour.
-constexpr std::int32_t SystemDesktopColour = -2;
+constexpr std::int32_t kSystemDesktopColour = -2;
 
 } // namespace desktop

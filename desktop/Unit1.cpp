@@ -70,27 +70,27 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     ScrollBox1->setWidget(canvas_);
     setCentralWidget(ScrollBox1);
 
-    Image1 = new platform::TImage(canvas_);
-    Image1->AutoSize = true;
-    Image1->RightButtonOpensContextMenu = true;
+    Image1 = new platform::ImageControl(canvas_);
+    Image1->autoSize = true;
+    Image1->rightButtonOpensContextMenu = true;
     Image1->setGeometry(QRect(QPoint(0, 0), kInitialPictureSize));
-    Image1->OnMouseDown = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) {
+    Image1->onMouseDown = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) {
         Image1MouseDown(b, x, y);
     };
-    Image1->OnMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
-    Image1->OnMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
+    Image1->onMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
+    Image1->onMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
 
-    OpenDialog1.Title = QStringLiteral("Desktop Thema öffnen");
-    OpenDialog1.Filter = QString::fromUtf8(kThemeFilter);
-    OpenDialog1.DefaultExt = QStringLiteral("DSK");
-    SaveDialog1.Title = QStringLiteral("Desktop Thema speichern");
-    SaveDialog1.Filter = QString::fromUtf8(kThemeFilter);
-    SaveDialog1.DefaultExt = QStringLiteral("DSK");
-    OpenDialog2.Title = QStringLiteral("Ausführen...");
-    OpenDialog2.Filter = QStringLiteral(
+    OpenDialog1.title = QStringLiteral("Desktop Thema öffnen");
+    OpenDialog1.filter = QString::fromUtf8(kThemeFilter);
+    OpenDialog1.defaultExt = QStringLiteral("DSK");
+    SaveDialog1.title = QStringLiteral("Desktop Thema speichern");
+    SaveDialog1.filter = QString::fromUtf8(kThemeFilter);
+    SaveDialog1.defaultExt = QStringLiteral("DSK");
+    OpenDialog2.title = QStringLiteral("Ausführen...");
+    OpenDialog2.filter = QStringLiteral(
         "Windows Executables|*.EXE|DOS 64K Files|*.COM|DOS Batchfiles|*.BAT|WinDOS Files|*.PIF");
-    OpenDialog2.DefaultExt = QStringLiteral("EXE");
-    OpenDialog2.ProgramsEntry = 0;
+    OpenDialog2.defaultExt = QStringLiteral("EXE");
+    OpenDialog2.programsEntry = 0;
 
     buildMenus();
     // Shift+F10 opens the context menu as the Menu key does, for keyboards without that key.
@@ -99,7 +99,7 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
         QContextMenuEvent event(QContextMenuEvent::Keyboard, rect().center(), mapToGlobal(rect().center()));
         contextMenuEvent(&event);
     });
-    setDesktopColour(SystemDesktopColour);
+    setDesktopColour(kSystemDesktopColour);
     setGeometry(primaryMonitor());
     followPrimaryMonitor();
 }
@@ -326,7 +326,7 @@ void TForm1::setMenuBarShown(bool shown)
 
 void TForm1::Laden1Click()
 {
-    if (!modes.AutoLoad && !OpenDialog1.Execute())
+    if (!modes.AutoLoad && !OpenDialog1.execute())
         return;
     loadThemeFile(platform::nativePath(OpenDialog1.fileName()), *this);
     if (modes.DirectorMode) {
@@ -339,7 +339,7 @@ void TForm1::Laden1Click()
 
 void TForm1::Speichern1Click()
 {
-    if (!SaveDialog1.Execute())
+    if (!SaveDialog1.execute())
         return;
     saveThemeFile(platform::nativePath(SaveDialog1.fileName()), settings(), theme);
 }
@@ -439,7 +439,7 @@ void TForm1::Ausfhren1Click()
 {
     if (!PasswordGate())
         return;
-    if (!OpenDialog2.Execute())
+    if (!OpenDialog2.execute())
         return;
     LaunchTarget(OpenDialog2.fileName());
 }
@@ -470,7 +470,7 @@ void TForm1::Neu1Click()
     modes.DrawArmed = false;
     theme.clear();
     modes.AutoLoad = false;
-    setDesktopColour(SystemDesktopColour);
+    setDesktopColour(kSystemDesktopColour);
 }
 
 void TForm1::Minimieren1Click()
@@ -523,7 +523,7 @@ void TForm1::Hilfebenutzen1Click()
 void TForm1::callHelp(platform::HelpCommand command, const QString& data)
 {
     // The viewer reports its own failures; whether it was reached is of no concern here.
-    platform::winHelp(platform::Application::instance()->HelpFile, command, data);
+    platform::winHelp(platform::Application::instance()->helpFile, command, data);
 }
 
 void TForm1::Info1Click()

@@ -29,18 +29,18 @@ public:
 
     // The current theme's hotfields, and the flags that decide what a press on the picture does.
     THotfieldTable theme;
-    TModeFlags modes;
+    ModeFlags modes;
     // The theme's settings as the director and password dialogs hold them.
     TThemeSettings settings() const;
 
-    platform::TImage* Image1 = nullptr;
+    platform::ImageControl* Image1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    platform::TOpenDialog OpenDialog1;  // themes
-    platform::TSaveDialog SaveDialog1;  // themes
-    platform::TOpenDialog OpenDialog2;  // the Run command
-    platform::MediaPlayer MediaPlayer1; // the background music; closed when the window goes
+    platform::OpenFileDialog OpenDialog1; // themes
+    platform::SaveFileDialog SaveDialog1; // themes
+    platform::OpenFileDialog OpenDialog2; // the Run command
+    platform::MediaPlayer MediaPlayer1;   // the background music; closed when the window goes
 
     QMenu* Desktop1 = nullptr;
     QAction *Neu1 = nullptr, *Laden1 = nullptr, *Speichern1 = nullptr, *Minimieren1 = nullptr,
@@ -143,7 +143,7 @@ private:
     void restoreFromMinimised();
 
     QStringList arguments_;
-    std::int32_t colour_ = SystemDesktopColour;
+    std::int32_t colour_ = kSystemDesktopColour;
     bool shownOnce_ = false;
     bool popupAttached_ = false;
     bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the window is back

@@ -139,7 +139,7 @@ void TForm1::abandonDrawing()
     // A picture of another kind came in since the press and carries no band.
     if (!Image1->isDrawable())
         return;
-    const TRect16 band = modes.RubberBand;
+    const Rect16 band = modes.RubberBand;
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
 }
 
@@ -147,7 +147,7 @@ void TForm1::Image1MouseMove(std::int16_t x, std::int16_t y)
 {
     if (!modes.Dragging)
         return;
-    TRect16& band = modes.RubberBand;
+    Rect16& band = modes.RubberBand;
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
     band = rubberBandTo(band, x, y);
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
@@ -157,7 +157,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
 {
     if (!modes.Dragging)
         return;
-    const TRect16 band = modes.RubberBand;
+    const Rect16 band = modes.RubberBand;
     const int n = slotForNewHotfield(theme);
     if (n == 0) {
         platform::messageDlg(limitWarning(), platform::DialogType::Warning, {platform::Button::Cancel});

@@ -52,7 +52,7 @@ QIcon glyphIcon(const char* normal, const char* disabled = nullptr)
 void showHelpTopic(const char* topic)
 {
     // An empty file name in the macro means the help file the viewer already has open.
-    const QString helpFile = platform::Application::instance()->HelpFile;
+    const QString helpFile = platform::Application::instance()->helpFile;
     if (platform::winHelp(helpFile, platform::HelpCommand::Contents))
         platform::winHelp(helpFile, platform::HelpCommand::Macro,
                           QStringLiteral("JumpID(\"\", \"%1\")").arg(QString::fromLatin1(topic)));
@@ -123,19 +123,19 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     Edit1->setFocus();
     fitCaptions(*this);
 
-    OpenDialog1.Title = QStringLiteral("Wallpaper auswählen");
-    OpenDialog1.Filter = QStringLiteral("Windows Bitmap|*.BMP");
-    OpenDialog1.DefaultExt = QStringLiteral("BMP");
-    OpenDialog2.Title = QStringLiteral("Hintergrundmusik wählen");
-    OpenDialog2.Filter = QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV");
-    OpenDialog2.DefaultExt = QStringLiteral("MID");
-    OpenDialog3.Title = QStringLiteral("Verknüpfung auswählen");
-    OpenDialog3.Filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
+    OpenDialog1.title = QStringLiteral("Wallpaper auswählen");
+    OpenDialog1.filter = QStringLiteral("Windows Bitmap|*.BMP");
+    OpenDialog1.defaultExt = QStringLiteral("BMP");
+    OpenDialog2.title = QStringLiteral("Hintergrundmusik wählen");
+    OpenDialog2.filter = QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV");
+    OpenDialog2.defaultExt = QStringLiteral("MID");
+    OpenDialog3.title = QStringLiteral("Verknüpfung auswählen");
+    OpenDialog3.filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
                                         "Batchdateien|*.BAT|WinDOS Files|*.PIF|Anderes Thema|*.DSK");
-    OpenDialog3.DefaultExt = QStringLiteral("EXE");
-    OpenDialog3.ProgramsEntry = 0;
-    ColorDialog1.SystemColour = colourOf;
-    ColorDialog1.OnHelp = [] { showHelpTopic(kColourTopic); };
+    OpenDialog3.defaultExt = QStringLiteral("EXE");
+    OpenDialog3.programsEntry = 0;
+    ColorDialog1.systemColour = colourOf;
+    ColorDialog1.onHelp = [] { showHelpTopic(kColourTopic); };
 }
 
 void TForm2::reject() {}
@@ -178,7 +178,7 @@ void TForm2::setThemeName(const platform::AnsiText& name)
 
 std::optional<platform::AnsiText> TForm2::chooseHotfieldTarget()
 {
-    if (!OpenDialog3.Execute())
+    if (!OpenDialog3.execute())
         return std::nullopt;
     return OpenDialog3.fileName();
 }
@@ -213,13 +213,13 @@ void TForm2::SpeedButton2Click()
 
 void TForm2::SpeedButton3Click()
 {
-    if (OpenDialog1.Execute())
+    if (OpenDialog1.execute())
         Form1->showChosenWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
 }
 
 void TForm2::SpeedButton5Click()
 {
-    if (OpenDialog2.Execute())
+    if (OpenDialog2.execute())
         Form1->playMusic(OpenDialog2.fileName());
     else
         Form1->stopMusic();
@@ -232,8 +232,8 @@ void TForm2::SpeedButton6Click()
 
 void TForm2::SpeedButton7Click()
 {
-    if (ColorDialog1.Execute())
-        Form1->setDesktopColour(ColorDialog1.Color);
+    if (ColorDialog1.execute())
+        Form1->setDesktopColour(ColorDialog1.colour);
 }
 
 void TForm2::BitBtn3Click()

@@ -37,10 +37,10 @@ public:
     QPushButton* BitBtn3 = nullptr;      // "&Speichern..."
     QPushButton* BitBtn2 = nullptr;      // "&Hilfe"
 
-    platform::TOpenDialog OpenDialog1;   // WallpaperFile
-    platform::TOpenDialog OpenDialog2;   // MusicFile
-    platform::TColorDialog ColorDialog1; // BackgroundColor
-    platform::TOpenDialog OpenDialog3;   // hotfield targets
+    platform::OpenFileDialog OpenDialog1; // WallpaperFile
+    platform::OpenFileDialog OpenDialog2; // MusicFile
+    platform::ColourDialog ColorDialog1;  // BackgroundColor
+    platform::OpenFileDialog OpenDialog3; // hotfield targets
 
     // The theme's settings that the dialog holds in its controls.
     platform::AnsiText themeName() const;
@@ -49,8 +49,8 @@ public:
     void setWallpaperFile(const platform::AnsiText& path) { OpenDialog1.setFileName(path); }
     const platform::AnsiText& musicFile() const { return OpenDialog2.fileName(); }
     void setMusicFile(const platform::AnsiText& path) { OpenDialog2.setFileName(path); }
-    std::int32_t backgroundColour() const { return ColorDialog1.Color; }
-    void setBackgroundColour(std::int32_t colourNumber) { ColorDialog1.Color = colourNumber; }
+    std::int32_t backgroundColour() const { return ColorDialog1.colour; }
+    void setBackgroundColour(std::int32_t colourNumber) { ColorDialog1.colour = colourNumber; }
 
     // Asks for a new hotfield's target: the chosen file's name, nothing after Cancel.
     std::optional<platform::AnsiText> chooseHotfieldTarget();

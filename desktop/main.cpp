@@ -10,8 +10,8 @@ int main(int argc, char** argv)
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zt"));
-    app.Title = QStringLiteral("Zentaro");
-    app.HelpFile = QStringLiteral("ZT.HLP");
+    app.title = QStringLiteral("Zentaro");
+    app.helpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();
     app.setProgramIcon(QStringLiteral("zt"));
 

@@ -18,7 +18,7 @@ namespace {
 
 TEST(BadInput, AWallpaperThatIsAPipeFailsAtOnceInsteadOfWaitingForAWriter)
 {
-    testApp().Title = QStringLiteral("Zentaro");
+    testApp().title = QStringLiteral("Zentaro");
     const QString dir = makeTempDir();
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/PIPE.BMP").constData(), 0600), 0);
     std::string theme = "Rohr\r\n" + QFile::encodeName(dir).toStdString() + "/PIPE.BMP\r\n\r\n\r\n0\r\n";

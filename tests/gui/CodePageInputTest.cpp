@@ -55,7 +55,7 @@ class CodePageInput : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         forms = std::make_unique<DesktopForms>();
     }
 

@@ -38,7 +38,7 @@ class DesktopStartup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         dir = makeTempDir();
         // A wallpaper 3 pixels wider and 101 lower than the screen: the odd difference is
         // truncated toward zero on the left (-3 / 2 = -1) and halved on the top.
@@ -84,7 +84,7 @@ protected:
     void expectNothingLoaded()
     {
         EXPECT_EQ(Form2->Edit1->text(), "unbenannt");
-        EXPECT_EQ(form().colour(), SystemDesktopColour);
+        EXPECT_EQ(form().colour(), kSystemDesktopColour);
         EXPECT_TRUE(form().Image1->picture().isEmpty());
         EXPECT_EQ(form().Image1->geometry(), QRect(0, 0, 427, 254));
         for (int k = 1; k <= 20; ++k)
@@ -194,7 +194,7 @@ TEST_F(DesktopStartup, LoadFailingAfterThePictureKeepsWhatItApplied)
     EXPECT_EQ(Form2->Edit1->text(), "Kaputt");
     EXPECT_EQ(Form3->Edit2->text(), "pw");
     EXPECT_EQ(form().Image1->size(), wallpaperSize);
-    EXPECT_EQ(form().colour(), SystemDesktopColour);
+    EXPECT_EQ(form().colour(), kSystemDesktopColour);
     EXPECT_EQ(form().theme.HotfieldCount, 0);
     EXPECT_TRUE(form().theme.slot(1).isEmpty());
 }

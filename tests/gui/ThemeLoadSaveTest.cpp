@@ -55,7 +55,7 @@ class ThemeLoadSave : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         dir = makeTempDir();
         forms = std::make_unique<DesktopForms>();
         writeFile(dir + "/ALT.BMP", bitmapBytes(patternImage(40, 30)));
@@ -94,7 +94,7 @@ protected:
                 Form3->Edit1->text(),
                 Form3->Edit2->text(),
                 form().colour(),
-                Form2->ColorDialog1.Color,
+                Form2->ColorDialog1.colour,
                 form().Image1->geometry(),
                 form().Image1->picture().isEmpty() ? 0u : form().Image1->picture().image().pixel(0, 0),
                 form().theme.HotfieldCount,
@@ -312,7 +312,7 @@ TEST_F(ThemeLoadSave, SaveRightAfterStartStoresColourZero)
     for (int k = 0; k < 20; ++k)
         want += "0,0,0,0,,\r\n";
     EXPECT_EQ(readFile(dir + "/LEER.DSK"), want);
-    EXPECT_EQ(form().colour(), SystemDesktopColour);
+    EXPECT_EQ(form().colour(), kSystemDesktopColour);
 }
 
 TEST_F(ThemeLoadSave, DiskFullKeepsThePreviousFile)

@@ -58,7 +58,15 @@ AnsiText composeHotfieldLine(const THotfield& slot)
     const AnsiText line = std::to_string(slot.Left) + ',' + std::to_string(slot.Top) + ',' +
                           std::to_string(slot.Right) + ',' + std::to_string(slot.Bottom) + ',' + slot.Name +
                           ',' + slot.Target;
-    return platform::cut(line);
+    if (line.size() > platform::kMaxAnsiLength)
+        platform::raiseIoError(ENAMETOOLONG);
+    return line;
+}
+
+std::size_t hotfieldNameRoom(const THotfield& slot)
+{
+    return platform::kMaxAnsiLength -
+           composeHotfieldLine({slot.Left, slot.Top, slot.Right, slot.Bottom, {}, {}}).size();
 }
 
 std::string composeThemeFile(const TThemeSettings& settings, const THotfieldTable& table)

@@ -12,8 +12,11 @@
 namespace desktop {
 
 THotfield parseHotfieldLine(const AnsiText& line);
-// The slot's line, cut after its 255th byte.
+// The slot's line. Raises "Ungültiger Dateiname" when the line is longer than a theme file's
+// line can be (255 bytes): read back, the target would be cut and name another program.
 AnsiText composeHotfieldLine(const THotfield& slot);
+// How many bytes of a name the slot's line holds beside its corners and an empty target.
+std::size_t hotfieldNameRoom(const THotfield& slot);
 
 // The exact bytes a save writes.
 std::string composeThemeFile(const TThemeSettings& settings, const THotfieldTable& table);

@@ -3,11 +3,13 @@
 
 #include "desktop/Colours.h"
 #include "desktop/HotfieldEditing.h"
+#include "desktop/ThemeFile.h"
 #include "desktop/Unit1.h"
 #include "desktop/Unit2.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 
 namespace desktop {
 
@@ -177,13 +179,23 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
     slot.Top = band.Top;
     slot.Right = band.Right;
     slot.Bottom = band.Bottom;
+    // The drawing ends here also when a chosen name is refused below: the hotfield stays, with
+    // the name and without a target, as after Cancel.
+    const auto finished = qScopeGuard([this] {
+        modes.DrawArmed = false;
+        modes.Dragging = false;
+    });
     const QString name = platform::inputBox(QString::fromUtf8(kNameCaption), QString::fromUtf8(kNamePrompt),
                                             QString::fromUtf8(kDefaultName) + QString::number(n));
-    slot.Name = platform::cut(platform::fromUnicode(name));
-    if (const std::optional<AnsiText> target = Form2->chooseHotfieldTarget())
-        slot.Target = *target;
-    modes.DrawArmed = false;
-    modes.Dragging = false;
+    // Cut to what the theme file's line holds, as a text is cut: cut there instead, it would
+    // lose the comma that ends it, and the name with it.
+    slot.Name = platform::cut(platform::fromUnicode(name), hotfieldNameRoom(slot));
+    if (const std::optional<AnsiText> target = Form2->chooseHotfieldTarget()) {
+        THotfield chosen = slot;
+        chosen.Target = *target;
+        composeHotfieldLine(chosen); // refuses a target that its theme file line cannot hold
+        slot.Target = chosen.Target;
+    }
 }
 
 void TForm1::DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom)

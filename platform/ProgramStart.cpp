@@ -63,9 +63,20 @@ std::vector<std::string> splitCommandLine(const AnsiText& commandLine)
     return words;
 }
 
+std::vector<std::string> commandWords(const AnsiText& commandLine)
+{
+    // A chosen program's folder may hold blanks ("Meine Programme"): a line that names an
+    // existing program file as a whole is that program alone.
+    const bool path = commandLine.find('/') != AnsiText::npos || commandLine.find('\\') != AnsiText::npos;
+    if (path && commandLine.find_first_of(" \t") != AnsiText::npos &&
+        isExecutableFile(systemName(nativePath(commandLine))))
+        return {commandLine};
+    return splitCommandLine(commandLine);
+}
+
 void startProgram(const AnsiText& commandLine)
 {
-    const std::vector<std::string> words = splitCommandLine(commandLine);
+    const std::vector<std::string> words = commandWords(commandLine);
     if (words.empty())
         return;
     const std::string program = locateProgram(words.front());

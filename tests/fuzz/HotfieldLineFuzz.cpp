@@ -1,7 +1,8 @@
 // Arbitrary hotfield lines: taken apart from the left without failing; composing the slot again
-// and reading it back keeps the numbers, and the texts as long as the line was not cut.
+// and reading it back keeps the numbers and the texts, or the line is refused as too long.
 
 #include "desktop/ThemeFile.h"
+#include "platform/Failure.h"
 
 #include <cstdlib>
 
@@ -11,13 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const desktop::THotfield slot = desktop::parseHotfieldLine(line);
     if (slot.Name.size() > 255 || slot.Target.size() > 255 || slot.Name.find(',') != std::string::npos)
         std::abort();
-    const desktop::AnsiText composed = desktop::composeHotfieldLine(slot);
+    desktop::AnsiText composed;
+    try {
+        composed = desktop::composeHotfieldLine(slot);
+    } catch (const platform::Failure& failure) {
+        // Only a line that grew past 255 bytes (a number written longer than it was read).
+        if (failure.message() != "Ungültiger Dateiname")
+            std::abort();
+        return 0;
+    }
     const desktop::THotfield again = desktop::parseHotfieldLine(composed);
     if (again.Left != slot.Left || again.Top != slot.Top || again.Right != slot.Right ||
-        again.Bottom != slot.Bottom)
-        std::abort();
-    // A line cut at 255 bytes may lose the end of the name as well as the target.
-    if (composed.size() < 255 && (again.Name != slot.Name || again.Target != slot.Target))
+        again.Bottom != slot.Bottom || again.Name != slot.Name || again.Target != slot.Target)
         std::abort();
     return 0;
 }

@@ -5,6 +5,8 @@
 #include "tests/support/ThemeFixtures.h"
 
 #include "desktop/Colours.h"
+#include "desktop/ThemeFile.h"
+#include "platform/Application.h"
 
 #include <QMenu>
 
@@ -43,6 +45,46 @@ TEST_F(DirectorEditing, PressAndReleaseWithoutMovingMakesANamedCountedEmptyHotfi
     EXPECT_FALSE(form.modes.DrawArmed);
     EXPECT_FALSE(form.modes.Dragging);
     EXPECT_EQ(picture(), before); // no visible outline
+}
+
+TEST_F(DirectorEditing, ANameAndTargetAreKeptOnlyAsFarAsTheThemeFileLineHoldsThem)
+{
+    // "100,80,100,80," and the target's comma leave 240 bytes for a name.
+    const QString longName(300, 'n');
+    // With "Objekt1," the line holds 233 bytes of target; an extension keeps ".EXE" away.
+    const QString fits = "/opt/" + QString(225, 'p') + ".SH";
+    const struct
+    {
+        QString name, target;
+        std::string wantName, wantTarget;
+        std::vector<QString> messages;
+    } cases[] = {
+        {longName, "", std::string(240, 'n'), "", {}},
+        {"Objekt1", fits, "Objekt1", fits.toStdString(), {}},
+        {"Objekt1", "/opt/p" + fits.mid(5), "Objekt1", "", {"Ungültiger Dateiname."}},
+    };
+    for (const auto& c : cases) {
+        form.theme = {};
+        form.RegieDialog1Click();
+        director.SpeedButton1Click();
+        dialogs.answerInput(c.name).answerFile(c.target.isEmpty() ? std::nullopt : std::optional(c.target));
+        if (!c.messages.empty())
+            dialogs.answerMessage(Button::Ok);
+        platform::Application::handle([&] {
+            press(100, 80);
+            release(100, 80);
+        });
+        EXPECT_EQ(dialogs.messageTexts(), c.messages);
+        EXPECT_EQ(form.theme.slot(1).Name, c.wantName);
+        EXPECT_EQ(form.theme.slot(1).Target, c.wantTarget);
+        EXPECT_EQ(form.theme.HotfieldCount, 1);
+        // Drawing is over even after a refusal: the next click on the picture activates.
+        EXPECT_FALSE(form.modes.DrawArmed);
+        EXPECT_FALSE(form.modes.Dragging);
+        EXPECT_NO_THROW(desktop::composeThemeFile({}, form.theme));
+        dialogs.clear();
+        director.BitBtn1Click();
+    }
 }
 
 TEST_F(DirectorEditing, TheRubberBandFollowsThePointerAndStaysAsTheOutline)

@@ -94,6 +94,21 @@ bool displayAnswers(const QString& display)
     return true;
 }
 
+// Nobody holds the mouse when we can take it ourselves; given back at once. Crossing events
+// of a grab are not ones programs act on.
+bool mouseFree(const QString& display)
+{
+    Display* d = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!d)
+        return false;
+    const bool free = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (free)
+        XUngrabPointer(d, CurrentTime);
+    XCloseDisplay(d);
+    return free;
+}
+
 } // namespace
 
 Process::Process(const QString& program, const QStringList& args, const QStringList& extraEnv,
@@ -229,6 +244,11 @@ void X11Session::key(const QString& keys) const
 void X11Session::type(const QString& text) const
 {
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+}
+
+bool X11Session::waitUntilMouseFree(int timeoutMs) const
+{
+    return waitUntil([&] { return mouseFree(display_); }, timeoutMs);
 }
 
 void X11Session::moveTo(QPoint p) const

@@ -78,6 +78,9 @@ public:
     QStringList windowsNamed(const QString& name, bool onlyVisible = false) const;
     // Waits until a window named exactly `name` exists; gives back its id.
     QString waitForWindow(const QString& name, int timeoutMs = 15000, bool onlyVisible = true) const;
+    // Waits until no program holds the mouse: a popup (a file name completion, a menu) still
+    // on the screen takes the next click for itself, so a person waits for it to go too.
+    bool waitUntilMouseFree(int timeoutMs = 15000) const;
 
     // Waits until the program that owns `window` has read all input sent before: it answers a
     // ping (_NET_WM_PING) only after the events queued ahead of it. False when no answer comes.

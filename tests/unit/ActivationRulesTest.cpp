@@ -1,6 +1,9 @@
 #include "desktop/ThemeModel.h"
 #include "platform/ProgramStart.h"
 
+#include "tests/support/TestApp.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 using desktop::THotfield;
@@ -68,6 +71,28 @@ TEST(CommandLine, IsSplitAtBlanksAndTabsOnly)
     EXPECT_EQ(platform::splitCommandLine("  \t "), V{});
     EXPECT_EQ(platform::splitCommandLine("rec \"a b\" 'c' ;|>$(x)"),
               (V{"rec", "\"a", "b\"", "'c'", ";|>$(x)"}));
+}
+
+TEST(CommandLine, APathOfAProgramFileWithBlanksIsOneWord)
+{
+    using V = std::vector<std::string>;
+    const std::string dir = testing_support::makeTempDir().toStdString() + "/Meine Programme";
+    testing_support::writeFile(QString::fromStdString(dir + "/los"), "#!/bin/sh\n");
+    testing_support::writeFile(QString::fromStdString(dir + "/text"), "");
+    QFile::setPermissions(QString::fromStdString(dir + "/los"), QFile::ReadOwner | QFile::ExeOwner);
+    const struct
+    {
+        std::string line;
+        V want;
+    } cases[] = {
+        {dir + "/los", {dir + "/los"}},
+        {dir + "/los -x", {dir.substr(0, dir.size() - 10), "Programme/los", "-x"}}, // not a file as a whole
+        {dir + "/text", {dir.substr(0, dir.size() - 10), "Programme/text"}},        // no program
+        {dir, {dir.substr(0, dir.size() - 10), "Programme"}},                       // a folder
+        {"prog a b", {"prog", "a", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::commandWords(c.line), c.want) << c.line;
 }
 
 } // namespace

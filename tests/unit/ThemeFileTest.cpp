@@ -67,20 +67,20 @@ TEST(HotfieldLine, IsTakenApartFromTheLeft)
         EXPECT_EQ(parseHotfieldLine(c.line), c.want) << c.line;
 }
 
-TEST(HotfieldLine, IsComposedAndCutAfter255Bytes)
+TEST(HotfieldLine, IsComposedWholeOrRefused)
 {
     EXPECT_EQ(composeHotfieldLine({}), "0,0,0,0,,");
     EXPECT_EQ(composeHotfieldLine({10, 20, 110, 80, "Editor", "C:\\WINDOWS\\NOTEPAD.EXE"}),
               "10,20,110,80,Editor,C:\\WINDOWS\\NOTEPAD.EXE");
     EXPECT_EQ(composeHotfieldLine({-32768, -1, 32767, 0, "A,B", "T"}), "-32768,-1,32767,0,A,B,T");
 
-    const std::string longTarget(300, 't');
-    const AnsiText line = composeHotfieldLine({1, 2, 3, 4, "N", longTarget});
-    EXPECT_EQ(line, "1,2,3,4,N," + std::string(245, 't'));
-    EXPECT_EQ(line.size(), 255u);
-    // A name long enough drops the target and its comma altogether.
-    EXPECT_EQ(composeHotfieldLine({1, 2, 3, 4, std::string(255, 'n'), "T"}),
-              "1,2,3,4," + std::string(247, 'n'));
+    // Cut, the line would lose the end of its target, or a long name's comma and so the name.
+    EXPECT_EQ(composeHotfieldLine({1, 2, 3, 4, "N", std::string(245, 't')}).size(), 255u);
+    for (const THotfield& tooLong : {THotfield{1, 2, 3, 4, "N", std::string(246, 't')},
+                                     THotfield{1, 2, 3, 4, std::string(247, 'n'), ""}})
+        EXPECT_EQ(failureOf([&] { composeHotfieldLine(tooLong); }), "Ungültiger Dateiname");
+    EXPECT_EQ(hotfieldNameRoom({1, 2, 3, 4, "N", "T"}), 246u);
+    EXPECT_EQ(hotfieldNameRoom({-32768, -32768, -32768, -32768, {}, {}}), 226u);
 }
 
 std::string emptyTheme()

@@ -6,6 +6,7 @@
 #include "tests/support/TestApp.h"
 #include "tests/support/X11Session.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ protected:
         // leave a mark when they run.
         script("starter", "#!/bin/sh\necho starter >> '" + dir.toStdString() + "/ran.txt'\n");
         script("runme", "echo runme >> '" + dir.toStdString() + "/ran.txt'\n");
+        QDir(dir).mkdir("Meine Programme");
+        script("Meine Programme/los", "#!/bin/sh\necho los >> '" + dir.toStdString() + "/ran.txt'\n");
         // No theme and no AUTORUN.DSK: the menu bar stays shown.
         x.addKeysFor(QStringLiteral("пароль") + QStringLiteral("Лето") + QStringLiteral("а"));
         zt = std::make_unique<RunningZt>(x, dir);
@@ -51,7 +54,8 @@ protected:
     {
         return waitUntil([&] { return x.windowsNamed(caption, true).isEmpty(); });
     }
-    // Typed over the name the file dialog proposes, then Return; the dialog must close.
+    // Typed over the name the file dialog proposes, then Return; the dialog must close, and
+    // the completion list that typing a name opened with it.
     void chooseInDialog(const QString& caption, const QString& typed) const
     {
         ASSERT_TRUE(shown(caption) && focused(caption));
@@ -59,6 +63,7 @@ protected:
         x.type(typed);
         x.key("Return");
         ASSERT_TRUE(gone(caption)) << typed.toStdString();
+        ASSERT_TRUE(x.waitUntilMouseFree());
     }
     // A warning box comes, is answered with Return and goes, and the window it came from
     // has the keyboard again, as a person sees before typing on.
@@ -81,11 +86,7 @@ protected:
     std::unique_ptr<RunningZt> zt;
 };
 
-// Off until the director dialog takes the keyboard reliably under openbox: clicked after the
-// second hotfield's file dialog closed, its request for the keyboard is often not granted, and
-// a drag on the picture made while that request is pending loses its release. The same choices
-// go through the real file dialogs in tests/gui.
-TEST_F(RealZt, DISABLED_TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
+TEST_F(RealZt, TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
 {
     const QString director = zt->enterDirectorMode();
     ASSERT_FALSE(director.isEmpty());
@@ -101,9 +102,10 @@ TEST_F(RealZt, DISABLED_TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAC
         QRect field;
         QString name, typed;
     } hotfields[] = {
-        {{20, 20, 100, 60}, "Wahr", "/bin/true"},         // an existing program: taken as it is
-        {{140, 20, 100, 60}, "Skript", dir + "/starter"}, // a script: the same
-        {{260, 20, 100, 60}, "Neu", dir + "/NEU"},        // nothing of that name: ".EXE" is added
+        {{20, 20, 100, 60}, "Wahr", "/bin/true"},                  // an existing program: taken as it is
+        {{140, 20, 100, 60}, "Skript", dir + "/starter"},          // a script: the same
+        {{260, 20, 100, 60}, "Neu", dir + "/NEU"},                 // nothing of that name: ".EXE" is added
+        {{20, 120, 100, 60}, "Los", dir + "/Meine Programme/los"}, // a folder with a blank
     };
     for (const auto& h : hotfields) {
         x.clickIn(director, {76, 20}); // "&Neues Hotfield"
@@ -120,14 +122,22 @@ TEST_F(RealZt, DISABLED_TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAC
     ASSERT_TRUE(waitUntil([&] { return crlfLines(dir + "/SAVED.DSK").size() == 25; }));
     const QStringList saved = crlfLines(dir + "/SAVED.DSK");
     const QStringList want{"20,20,119,79,Wahr,/bin/true", "140,20,239,79,Skript," + dir + "/starter",
-                           "260,20,359,79,Neu," + dir + "/NEU.EXE"};
-    EXPECT_EQ(saved.mid(5, 3).join('\n').toStdString(), want.join('\n').toStdString());
+                           "260,20,359,79,Neu," + dir + "/NEU.EXE",
+                           "20,120,119,179,Los," + dir + "/Meine Programme/los"};
+    EXPECT_EQ(saved.mid(5, 4).join('\n').toStdString(), want.join('\n').toStdString());
 
     x.clickIn(director, {76, 236}); // "&Abfahren..."
     ASSERT_TRUE(gone("Regie Dialog"));
     x.clickAt(origin + QPoint(60, 50));  // /bin/true: starts and ends, nothing to see
     x.clickAt(origin + QPoint(180, 50)); // the script
     EXPECT_TRUE(waitUntil([&] { return ran() == QStringList{"starter"}; }, 8000))
+        << ran().join(',').toStdString();
+    x.clickAt(origin + QPoint(60, 150)); // the program in a folder with a blank
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return ran() == (QStringList{"starter", "los"});
+        },
+        8000))
         << ran().join(',').toStdString();
     EXPECT_TRUE(zt->running());
 }

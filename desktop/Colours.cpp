@@ -1,4 +1,4 @@
-#include "Colours.h"
+#include "desktop/Colours.h"
 
 #include <array>
 

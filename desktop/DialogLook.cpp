@@ -1,4 +1,6 @@
-#include "DialogLook.h"
+#include "desktop/DialogLook.h"
+
+#include "platform/Fonts.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -10,13 +12,9 @@ namespace desktop {
 
 QFont dialogFont(int pixels)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setFamilies(
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
+    return platform::formFont(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")},
+        pixels, true);
 }
 
 QPalette dialogPalette()
@@ -31,9 +29,9 @@ QPalette dialogPalette()
 
 namespace {
 
-constexpr int DialogMargin = 8;  // between the controls and the dialog's (or a group's) edge
-constexpr int ColumnMargin = 10; // at most this far from its parent's right edge: in a column
-constexpr int Slack = 2;         // room beside a caption, so that it never touches the edge
+constexpr int kDialogMargin = 8;  // between the controls and the dialog's (or a group's) edge
+constexpr int kColumnMargin = 10; // at most this far from its parent's right edge: in a column
+constexpr int kSlack = 2;         // room beside a caption, so that it never touches the edge
 
 bool showsCaption(const QWidget& widget)
 {
@@ -42,7 +40,7 @@ bool showsCaption(const QWidget& widget)
 
 int shortage(const QWidget& widget)
 {
-    return showsCaption(widget) ? std::max(0, widget.sizeHint().width() + Slack - widget.width()) : 0;
+    return showsCaption(widget) ? std::max(0, widget.sizeHint().width() + kSlack - widget.width()) : 0;
 }
 
 // How much wider the control's parent must be for the control to grow by its shortage.
@@ -52,7 +50,7 @@ int parentShortage(const QWidget& widget)
     if (missing == 0 || !widget.parentWidget())
         return 0;
     return std::max(0,
-                    widget.geometry().right() + 1 + missing + DialogMargin - widget.parentWidget()->width());
+                    widget.geometry().right() + 1 + missing + kDialogMargin - widget.parentWidget()->width());
 }
 
 // Widens the children of a widget that was `oldWidth` wide and became `extra` wider, where
@@ -60,7 +58,7 @@ int parentShortage(const QWidget& widget)
 void widenChildren(QWidget& parent, int oldWidth, int extra)
 {
     for (QWidget* child : parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || oldWidth - child->geometry().right() - 1 > ColumnMargin)
+        if (child->isWindow() || oldWidth - child->geometry().right() - 1 > kColumnMargin)
             continue;
         const int childWidth = child->width();
         child->resize(childWidth + extra, child->height());

@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "desktop/Forms.h"
 
 // The desktop's pictures live in a resource of this static library, which must be made
 // known before the first window loads one.

@@ -3,10 +3,10 @@
 // password dialog; the about box follows when it is first shown (Unit4). They live until the
 // program ends.
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "desktop/Unit1.h"
+#include "desktop/Unit2.h"
+#include "desktop/Unit3.h"
+#include "desktop/Unit4.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "HotfieldEditing.h"
+#include "desktop/HotfieldEditing.h"
 
 #include "platform/Picture.h"
 
@@ -24,7 +24,7 @@ QRegion outlineRegion(std::int16_t left, std::int16_t top, std::int16_t right, s
     return region;
 }
 
-TRect16 rubberBandTo(TRect16 band, std::int16_t x, std::int16_t y)
+Rect16 rubberBandTo(Rect16 band, std::int16_t x, std::int16_t y)
 {
     band.Right = x;
     band.Bottom = y;

@@ -2,7 +2,7 @@
 // The geometry and table rules of editing hotfields on the picture, apart from the window: the
 // outline, the rubber band's normalisation and the slot a new hotfield takes.
 
-#include "ThemeModel.h"
+#include "desktop/ThemeModel.h"
 
 #include <QImage>
 #include <QRegion>
@@ -20,7 +20,7 @@ QRegion outlineRegion(std::int16_t left, std::int16_t top, std::int16_t right, s
 
 // The rubber band after the pointer moved to (x, y): the press point stays the top-left
 // corner, and a pointer left of it or above it gives a band 5 pixels wide or high.
-TRect16 rubberBandTo(TRect16 band, std::int16_t x, std::int16_t y);
+Rect16 rubberBandTo(Rect16 band, std::int16_t x, std::int16_t y);
 
 // The slot a new hotfield takes, or 0 when none is left. Slot HotfieldCount + 1 when it is
 // empty; otherwise the first empty slot after it, so that a slot in use, counted or not, is

@@ -1,4 +1,4 @@
-#include "ThemeFile.h"
+#include "desktop/ThemeFile.h"
 
 #include "platform/Files.h"
 #include "platform/Numbers.h"
@@ -58,14 +58,14 @@ AnsiText composeHotfieldLine(const THotfield& slot)
     const AnsiText line = std::to_string(slot.Left) + ',' + std::to_string(slot.Top) + ',' +
                           std::to_string(slot.Right) + ',' + std::to_string(slot.Bottom) + ',' + slot.Name +
                           ',' + slot.Target;
-    if (line.size() > platform::MaxAnsiLength)
+    if (line.size() > platform::kMaxAnsiLength)
         platform::raiseIoError(ENAMETOOLONG);
     return line;
 }
 
 std::size_t hotfieldNameRoom(const THotfield& slot)
 {
-    return platform::MaxAnsiLength -
+    return platform::kMaxAnsiLength -
            composeHotfieldLine({slot.Left, slot.Top, slot.Right, slot.Bottom, {}, {}}).size();
 }
 

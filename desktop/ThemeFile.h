@@ -3,7 +3,7 @@
 // password (in plain text: the format has no other place for it), colour number, and one line
 // per hotfield slot: Left,Top,Right,Bottom,Name,Target.
 
-#include "ThemeModel.h"
+#include "desktop/ThemeModel.h"
 #include "platform/TextFile.h"
 
 #include <QString>

@@ -1,9 +1,13 @@
-#include "ThemeModel.h"
+#include "desktop/ThemeModel.h"
 
 #include <algorithm>
 #include <cassert>
 
 namespace desktop {
+
+namespace {
+constexpr const char* kThemeExtension = ".DSK";
+}
 
 bool THotfield::isEmpty() const
 {
@@ -13,6 +17,15 @@ bool THotfield::isEmpty() const
 bool THotfield::ContainsPoint(std::int16_t x, std::int16_t y) const
 {
     return Left < x && x < Right && Top < y && y < Bottom;
+}
+
+bool isThemeTarget(const AnsiText& target)
+{
+    // The extension is what follows the last '.', unless a separator comes after it.
+    const std::size_t mark = target.find_last_of(".:\\/");
+    if (mark == AnsiText::npos || target[mark] != '.')
+        return false;
+    return platform::upperAsciiLetters(target.substr(mark)) == kThemeExtension;
 }
 
 THotfield& THotfieldTable::slot(int k)

@@ -22,6 +22,10 @@ struct THotfield
     bool operator==(const THotfield&) const = default;
 };
 
+// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
+// A click on such a hotfield switches the theme instead of starting a program.
+bool isThemeTarget(const AnsiText& target);
+
 class THotfieldTable
 {
 public:
@@ -44,12 +48,12 @@ private:
     std::array<THotfield, MaxHotfields> slots_{};
 };
 
-struct TRect16
+struct Rect16
 {
     std::int16_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-struct TModeFlags
+struct ModeFlags
 {
     bool AutoLoad = false;
     bool DirectorMode = false;
@@ -57,13 +61,16 @@ struct TModeFlags
     bool DrawArmed = false;
     bool Dragging = false;
     bool MenuBarVisible = false;
-    TRect16 RubberBand;
+    Rect16 RubberBand;
 };
+
+// The name of a theme nobody named yet.
+constexpr const char* kUntitledTheme = "unbenannt";
 
 // The theme's scalar settings as the theme file stores them.
 struct TThemeSettings
 {
-    AnsiText ThemeName = "unbenannt";
+    AnsiText ThemeName = kUntitledTheme;
     AnsiText WallpaperFile; // whole, at most 255
     AnsiText MusicFile;     // whole, at most 255
     AnsiText Password;
@@ -71,6 +78,6 @@ struct TThemeSettings
 };
 
 // The colour number of the system's desktop colour.
-constexpr std::int32_t SystemDesktopColour = -2;
+constexpr std::int32_t kSystemDesktopColour = -2;
 
 } // namespace desktop

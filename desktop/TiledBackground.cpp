@@ -1,4 +1,4 @@
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 
 #include <QPainter>
 #include <QWidget>

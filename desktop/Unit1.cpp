@@ -1,9 +1,10 @@
-#include "Unit1.h"
+#include "desktop/Unit1.h"
 
-#include "Colours.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "Unit4.h"
+#include "desktop/Colours.h"
+#include "desktop/DesktopRules.h"
+#include "desktop/Unit2.h"
+#include "desktop/Unit3.h"
+#include "desktop/Unit4.h"
 
 #include "platform/Application.h"
 #include "platform/Files.h"
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -33,7 +33,6 @@ constexpr const char* kCaption = "Zentaro";
 constexpr const char* kAutorun = "AUTORUN.DSK";
 const QSize kInitialPictureSize(427, 254);
 constexpr const char* kThemeFilter = "Zentaro Thema|*.DSK";
-constexpr const char* kThemeExtension = ".DSK";
 constexpr const char* kGateCaption = "Passwort abfrage:";
 constexpr const char* kGatePrompt = "Passwort:";
 constexpr const char* kRightButtonHint = "Drücken Sie die RECHTE Maustaste, um die Menüzeile zurückzuholen!";
@@ -53,23 +52,6 @@ QSize screenSize()
 
 } // namespace
 
-QPoint centredPosition(QSize screen, QSize picture)
-{
-    return {(screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2};
-}
-
-AnsiText firstArgument(const QStringList& arguments)
-{
-    const QString line = arguments.join(QLatin1Char(' '));
-    qsizetype begin = 0;
-    while (begin < line.size() && line[begin].unicode() <= 32)
-        ++begin;
-    qsizetype end = begin;
-    while (end < line.size() && line[end].unicode() > 32)
-        ++end;
-    return platform::fileNameFromUnicode(line.mid(begin, end - begin));
-}
-
 TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
 {
     Form1 = this;
@@ -88,27 +70,27 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     ScrollBox1->setWidget(canvas_);
     setCentralWidget(ScrollBox1);
 
-    Image1 = new platform::TImage(canvas_);
-    Image1->AutoSize = true;
-    Image1->RightButtonOpensContextMenu = true;
+    Image1 = new platform::ImageControl(canvas_);
+    Image1->autoSize = true;
+    Image1->rightButtonOpensContextMenu = true;
     Image1->setGeometry(QRect(QPoint(0, 0), kInitialPictureSize));
-    Image1->OnMouseDown = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) {
+    Image1->onMouseDown = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) {
         Image1MouseDown(b, x, y);
     };
-    Image1->OnMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
-    Image1->OnMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
+    Image1->onMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
+    Image1->onMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
 
-    OpenDialog1.Title = QStringLiteral("Desktop Thema öffnen");
-    OpenDialog1.Filter = QString::fromUtf8(kThemeFilter);
-    OpenDialog1.DefaultExt = QStringLiteral("DSK");
-    SaveDialog1.Title = QStringLiteral("Desktop Thema speichern");
-    SaveDialog1.Filter = QString::fromUtf8(kThemeFilter);
-    SaveDialog1.DefaultExt = QStringLiteral("DSK");
-    OpenDialog2.Title = QStringLiteral("Ausführen...");
-    OpenDialog2.Filter = QStringLiteral(
+    OpenDialog1.title = QStringLiteral("Desktop Thema öffnen");
+    OpenDialog1.filter = QString::fromUtf8(kThemeFilter);
+    OpenDialog1.defaultExt = QStringLiteral("DSK");
+    SaveDialog1.title = QStringLiteral("Desktop Thema speichern");
+    SaveDialog1.filter = QString::fromUtf8(kThemeFilter);
+    SaveDialog1.defaultExt = QStringLiteral("DSK");
+    OpenDialog2.title = QStringLiteral("Ausführen...");
+    OpenDialog2.filter = QStringLiteral(
         "Windows Executables|*.EXE|DOS 64K Files|*.COM|DOS Batchfiles|*.BAT|WinDOS Files|*.PIF");
-    OpenDialog2.DefaultExt = QStringLiteral("EXE");
-    OpenDialog2.ProgramsEntry = 0;
+    OpenDialog2.defaultExt = QStringLiteral("EXE");
+    OpenDialog2.programsEntry = 0;
 
     buildMenus();
     // Shift+F10 opens the context menu as the Menu key does, for keyboards without that key.
@@ -117,7 +99,7 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
         QContextMenuEvent event(QContextMenuEvent::Keyboard, rect().center(), mapToGlobal(rect().center()));
         contextMenuEvent(&event);
     });
-    setDesktopColour(SystemDesktopColour);
+    setDesktopColour(kSystemDesktopColour);
     setGeometry(primaryMonitor());
     followPrimaryMonitor();
 }
@@ -177,11 +159,11 @@ void TForm1::buildMenus()
 TThemeSettings TForm1::settings() const
 {
     TThemeSettings s;
-    s.ThemeName = platform::cut(platform::fromUnicode(Form2->Edit1->text()));
-    s.WallpaperFile = Form2->OpenDialog1.fileName();
-    s.MusicFile = Form2->OpenDialog2.fileName();
-    s.Password = platform::cut(platform::fromUnicode(Form3->Edit1->text()));
-    s.BackgroundColor = Form2->ColorDialog1.Color;
+    s.ThemeName = Form2->themeName();
+    s.WallpaperFile = Form2->wallpaperFile();
+    s.MusicFile = Form2->musicFile();
+    s.Password = Form3->password();
+    s.BackgroundColor = Form2->backgroundColour();
     return s;
 }
 
@@ -230,10 +212,8 @@ void TForm1::restoreFromMinimised()
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     show();
     activateWindow();
-    if (modes.DirectorMode) {
-        Form2->showNormal();
-        Form2->raise();
-    }
+    if (modes.DirectorMode)
+        Form2->restoreFromMinimised();
 }
 
 void TForm1::followPrimaryMonitor()
@@ -346,7 +326,7 @@ void TForm1::setMenuBarShown(bool shown)
 
 void TForm1::Laden1Click()
 {
-    if (!modes.AutoLoad && !OpenDialog1.Execute())
+    if (!modes.AutoLoad && !OpenDialog1.execute())
         return;
     loadThemeFile(platform::nativePath(OpenDialog1.fileName()), *this);
     if (modes.DirectorMode) {
@@ -359,7 +339,7 @@ void TForm1::Laden1Click()
 
 void TForm1::Speichern1Click()
 {
-    if (!SaveDialog1.Execute())
+    if (!SaveDialog1.execute())
         return;
     saveThemeFile(platform::nativePath(SaveDialog1.fileName()), settings(), theme);
 }
@@ -383,18 +363,18 @@ void TForm1::layOutPicture()
 
 void TForm1::setThemeName(const AnsiText& name)
 {
-    Form2->Edit1->setText(platform::toUnicode(name));
+    Form2->setThemeName(name);
 }
 
 void TForm1::setWallpaper(const AnsiText& path)
 {
-    Form2->OpenDialog1.setFileName(path);
+    Form2->setWallpaperFile(path);
     showWallpaper(platform::Picture::loadFromFile(path));
 }
 
 void TForm1::setMusic(const AnsiText& path)
 {
-    Form2->OpenDialog2.setFileName(path);
+    Form2->setMusicFile(path);
     // An empty music line leaves what plays alone.
     if (!path.empty())
         playMusic(path);
@@ -407,15 +387,19 @@ void TForm1::playMusic(const AnsiText& path)
     MediaPlayer1.play();
 }
 
+void TForm1::stopMusic()
+{
+    MediaPlayer1.stop();
+}
+
 void TForm1::setPassword(const AnsiText& password)
 {
-    Form3->Edit1->setText(platform::toUnicode(password));
-    Form3->Edit2->setText(Form3->Edit1->text());
+    Form3->setPassword(password);
 }
 
 void TForm1::setColour(std::int32_t colour)
 {
-    Form2->ColorDialog1.Color = colour;
+    Form2->setBackgroundColour(colour);
     setDesktopColour(colour);
 }
 
@@ -428,15 +412,6 @@ void TForm1::Image1MouseDown(Qt::MouseButton, std::int16_t x, std::int16_t y)
         return;
     }
     activationPass(x, y);
-}
-
-bool isThemeTarget(const AnsiText& target)
-{
-    // The extension is what follows the last '.', unless a separator comes after it.
-    const std::size_t mark = target.find_last_of(".:\\/");
-    if (mark == AnsiText::npos || target[mark] != '.')
-        return false;
-    return platform::upperAsciiLetters(target.substr(mark)) == kThemeExtension;
 }
 
 void TForm1::activationPass(std::int16_t x, std::int16_t y)
@@ -464,7 +439,7 @@ void TForm1::Ausfhren1Click()
 {
     if (!PasswordGate())
         return;
-    if (!OpenDialog2.Execute())
+    if (!OpenDialog2.execute())
         return;
     LaunchTarget(OpenDialog2.fileName());
 }
@@ -485,7 +460,7 @@ void TForm1::Neu1Click()
 {
     if (!PasswordGate())
         return;
-    Form2->Edit1->setText(QStringLiteral("unbenannt"));
+    Form2->setThemeName(kUntitledTheme);
     Image1->clearPicture();
     MediaPlayer1.stop();
     MediaPlayer1.setFileName({});
@@ -495,7 +470,7 @@ void TForm1::Neu1Click()
     modes.DrawArmed = false;
     theme.clear();
     modes.AutoLoad = false;
-    setDesktopColour(SystemDesktopColour);
+    setDesktopColour(kSystemDesktopColour);
 }
 
 void TForm1::Minimieren1Click()
@@ -548,7 +523,7 @@ void TForm1::Hilfebenutzen1Click()
 void TForm1::callHelp(platform::HelpCommand command, const QString& data)
 {
     // The viewer reports its own failures; whether it was reached is of no concern here.
-    platform::winHelp(platform::Application::instance()->HelpFile, command, data);
+    platform::winHelp(platform::Application::instance()->helpFile, command, data);
 }
 
 void TForm1::Info1Click()

@@ -2,8 +2,8 @@
 // The desktop window: the wallpaper centred on the theme's colour, the menus from which every
 // command is reached, and the mouse handling of the picture.
 
-#include "ThemeFile.h"
-#include "ThemeModel.h"
+#include "desktop/ThemeFile.h"
+#include "desktop/ThemeModel.h"
 #include "platform/Dialogs.h"
 #include "platform/HelpEngine.h"
 #include "platform/ImageControl.h"
@@ -19,18 +19,6 @@ class QScrollArea;
 
 namespace desktop {
 
-// True when a hotfield's target names a theme: its extension is ".DSK" in any letter case.
-bool isThemeTarget(const AnsiText& target);
-
-// Where a picture of `picture` size sits so that it is centred on a screen of `screen` size:
-// signed division truncating toward zero, negative for pictures larger than the screen.
-QPoint centredPosition(QSize screen, QSize picture);
-
-// The first argument as the old command line gave it: the arguments joined by blanks and split
-// again at every byte of code 32 or less; quotation marks are ordinary characters. Raises
-// "Ungültiger Dateiname" when it cannot be held whole as a file name.
-AnsiText firstArgument(const QStringList& arguments);
-
 class TForm1 : public QMainWindow, public ThemeSink
 {
     Q_OBJECT
@@ -39,19 +27,20 @@ public:
     explicit TForm1(QStringList arguments = {});
     ~TForm1() override;
 
-    // The current theme.
+    // The current theme's hotfields, and the flags that decide what a press on the picture does.
     THotfieldTable theme;
-    TModeFlags modes;
+    ModeFlags modes;
+    // The theme's settings as the director and password dialogs hold them.
     TThemeSettings settings() const;
 
-    platform::TImage* Image1 = nullptr;
+    platform::ImageControl* Image1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
     QMenuBar* MainMenu1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    platform::TOpenDialog OpenDialog1;  // themes
-    platform::TSaveDialog SaveDialog1;  // themes
-    platform::TOpenDialog OpenDialog2;  // the Run command
-    platform::MediaPlayer MediaPlayer1; // the background music; closed when the window goes
+    platform::OpenFileDialog OpenDialog1; // themes
+    platform::SaveFileDialog SaveDialog1; // themes
+    platform::OpenFileDialog OpenDialog2; // the Run command
+    platform::MediaPlayer MediaPlayer1;   // the background music; closed when the window goes
 
     QMenu* Desktop1 = nullptr;
     QAction *Neu1 = nullptr, *Laden1 = nullptr, *Speichern1 = nullptr, *Minimieren1 = nullptr,
@@ -63,9 +52,10 @@ public:
     std::int32_t colour() const { return colour_; }
     void setDesktopColour(std::int32_t colourNumber);
 
-    // Handlers of the menus.
+    // Handlers of the window's first showing and activation.
     void FormShow();
     void FormActivate();
+    // Handlers of the menus.
     void Neu1Click();
     void Laden1Click();
     void Speichern1Click();
@@ -96,10 +86,21 @@ public:
     void abandonDrawing();
     // DrawOutline for slots 1 to HotfieldCount.
     void drawAllOutlines();
-    // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
     // Replaces an icon or metafile shown by a bitmap rendering of it, so outlines can be drawn.
     void showPictureAsBitmap();
+    // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
     void setDesktopMenuEnabled(bool enabled);
+
+    // The director dialog's commands. The next press on the picture starts a rectangle, or
+    // offers the hotfields under it for deletion.
+    void armDrawing();
+    void armDeletion();
+    // Takes the outlines off the picture, ends director mode, hides the director dialog and
+    // gives the keyboard back to the desktop.
+    void leaveDirectorMode();
+    // Shows a wallpaper chosen in the director dialog; in director mode the outlines are drawn
+    // on it at once, so that leaving removes them again.
+    void showChosenWallpaper(platform::Picture picture);
 
     // Loads the theme file `name` as start-up and theme switches do: the name goes into
     // OpenDialog1 and the loader runs without asking. AutoLoad is cleared again, also when the
@@ -107,9 +108,11 @@ public:
     void loadGivenTheme(const AnsiText& name);
     // Puts the picture into Image1 and centres it on the screen.
     void showWallpaper(platform::Picture picture);
+    // Shows or hides the menu bar; MenuBarVisible follows.
     void setMenuBarShown(bool shown);
     // Starts a piece of music: set the file name, open (which closes what played), play.
     void playMusic(const AnsiText& path);
+    void stopMusic();
 
     // ThemeSink: the loader applies each line through these.
     void setThemeName(const AnsiText& name) override;
@@ -140,7 +143,7 @@ private:
     void restoreFromMinimised();
 
     QStringList arguments_;
-    std::int32_t colour_ = SystemDesktopColour;
+    std::int32_t colour_ = kSystemDesktopColour;
     bool shownOnce_ = false;
     bool popupAttached_ = false;
     bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the window is back

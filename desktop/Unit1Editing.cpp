@@ -1,11 +1,11 @@
 // Hotfield editing on the desktop picture and entering director mode: the desktop window's
 // handlers that work with the director dialog.
 
-#include "Colours.h"
-#include "HotfieldEditing.h"
-#include "ThemeFile.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "desktop/Colours.h"
+#include "desktop/HotfieldEditing.h"
+#include "desktop/ThemeFile.h"
+#include "desktop/Unit1.h"
+#include "desktop/Unit2.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,18 +54,47 @@ void TForm1::RegieDialog1Click()
     }
     // Once on, entering again only brings the dialog forward: another outline pass would
     // invert the outlines away and leaving would then burn them into the picture.
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
+    Form2->bringForward();
+}
+
+void TForm1::leaveDirectorMode()
+{
+    // Outlines are only ever on a bitmap: a wallpaper of another kind came from a theme loaded
+    // since entering and carries none, and trying to draw on it would keep director mode from
+    // ever ending.
+    if (Image1->isDrawable())
+        drawAllOutlines();
+    abandonDrawing();
+    modes.DirectorMode = false;
+    setDesktopMenuEnabled(true);
+    Form2->hide();
+    // Without a window manager nobody else hands the keyboard back to the desktop.
+    activateWindow();
+}
+
+void TForm1::armDrawing()
+{
+    modes.DrawArmed = true;
+}
+
+void TForm1::armDeletion()
+{
+    modes.DeleteArmed = true;
+}
+
+void TForm1::showChosenWallpaper(platform::Picture picture)
+{
+    showWallpaper(std::move(picture));
+    if (modes.DirectorMode)
+        drawAllOutlines();
 }
 
 void TForm1::showPictureAsBitmap()
 {
     // Outlines need a bitmap: an icon or a metafile is shown from here on as a bitmap of the
     // same look. The wallpaper file stays what it is.
-    if (const platform::Picture& shown = Image1->picture();
-        shown.kind() == platform::Picture::Kind::Icon || shown.kind() == platform::Picture::Kind::Metafile)
-        Image1->setPicture(shown.asBitmap(colourOf(colour_)));
+    if (!Image1->isDrawable())
+        Image1->setPicture(Image1->picture().asBitmap(colourOf(colour_)));
 }
 
 void TForm1::setDesktopMenuEnabled(bool enabled)
@@ -110,10 +139,9 @@ void TForm1::abandonDrawing()
         return;
     modes.Dragging = false;
     // A picture of another kind came in since the press and carries no band.
-    const platform::Picture::Kind kind = Image1->picture().kind();
-    if (kind == platform::Picture::Kind::Icon || kind == platform::Picture::Kind::Metafile)
+    if (!Image1->isDrawable())
         return;
-    const TRect16 band = modes.RubberBand;
+    const Rect16 band = modes.RubberBand;
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
 }
 
@@ -121,7 +149,7 @@ void TForm1::Image1MouseMove(std::int16_t x, std::int16_t y)
 {
     if (!modes.Dragging)
         return;
-    TRect16& band = modes.RubberBand;
+    Rect16& band = modes.RubberBand;
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
     band = rubberBandTo(band, x, y);
     DrawOutline(band.Left, band.Top, band.Right, band.Bottom);
@@ -131,7 +159,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
 {
     if (!modes.Dragging)
         return;
-    const TRect16 band = modes.RubberBand;
+    const Rect16 band = modes.RubberBand;
     const int n = slotForNewHotfield(theme);
     if (n == 0) {
         platform::messageDlg(limitWarning(), platform::DialogType::Warning, {platform::Button::Cancel});
@@ -162,9 +190,9 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
     // Cut to what the theme file's line holds, as a text is cut: cut there instead, it would
     // lose the comma that ends it, and the name with it.
     slot.Name = platform::cut(platform::fromUnicode(name), hotfieldNameRoom(slot));
-    if (Form2->OpenDialog3.Execute()) {
+    if (const std::optional<AnsiText> target = Form2->chooseHotfieldTarget()) {
         THotfield chosen = slot;
-        chosen.Target = Form2->OpenDialog3.fileName();
+        chosen.Target = *target;
         composeHotfieldLine(chosen); // refuses a target that its theme file line cannot hold
         slot.Target = chosen.Target;
     }

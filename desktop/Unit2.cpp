@@ -1,10 +1,10 @@
-#include "Unit2.h"
+#include "desktop/Unit2.h"
 
-#include "Colours.h"
+#include "desktop/Colours.h"
 
-#include "DialogLook.h"
-#include "Unit1.h"
-#include "Unit3.h"
+#include "desktop/DialogLook.h"
+#include "desktop/Unit1.h"
+#include "desktop/Unit3.h"
 
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
@@ -52,7 +52,7 @@ QIcon glyphIcon(const char* normal, const char* disabled = nullptr)
 void showHelpTopic(const char* topic)
 {
     // An empty file name in the macro means the help file the viewer already has open.
-    const QString helpFile = platform::Application::instance()->HelpFile;
+    const QString helpFile = platform::Application::instance()->helpFile;
     if (platform::winHelp(helpFile, platform::HelpCommand::Contents))
         platform::winHelp(helpFile, platform::HelpCommand::Macro,
                           QStringLiteral("JumpID(\"\", \"%1\")").arg(QString::fromLatin1(topic)));
@@ -98,7 +98,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     SpeedButton6 = speedButton("&Passwortschutz", {8, 144, 137, 25},
                                glyphIcon("password", "password_disabled"), &TForm2::SpeedButton6Click);
 
-    Edit1 = new QLineEdit(QStringLiteral("unbenannt"), this);
+    Edit1 = new QLineEdit(QString::fromLatin1(kUntitledTheme), this);
     Edit1->setMaxLength(255);
     platform::acceptCodePageOnly(*Edit1);
     Edit1->setGeometry(8, 192, 137, 20);
@@ -123,19 +123,19 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     Edit1->setFocus();
     fitCaptions(*this);
 
-    OpenDialog1.Title = QStringLiteral("Wallpaper auswählen");
-    OpenDialog1.Filter = QStringLiteral("Windows Bitmap|*.BMP");
-    OpenDialog1.DefaultExt = QStringLiteral("BMP");
-    OpenDialog2.Title = QStringLiteral("Hintergrundmusik wählen");
-    OpenDialog2.Filter = QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV");
-    OpenDialog2.DefaultExt = QStringLiteral("MID");
-    OpenDialog3.Title = QStringLiteral("Verknüpfung auswählen");
-    OpenDialog3.Filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
+    OpenDialog1.title = QStringLiteral("Wallpaper auswählen");
+    OpenDialog1.filter = QStringLiteral("Windows Bitmap|*.BMP");
+    OpenDialog1.defaultExt = QStringLiteral("BMP");
+    OpenDialog2.title = QStringLiteral("Hintergrundmusik wählen");
+    OpenDialog2.filter = QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV");
+    OpenDialog2.defaultExt = QStringLiteral("MID");
+    OpenDialog3.title = QStringLiteral("Verknüpfung auswählen");
+    OpenDialog3.filter = QStringLiteral("Windows Executables|*.EXE|DOS 64K Executables|*.COM|DOS "
                                         "Batchdateien|*.BAT|WinDOS Files|*.PIF|Anderes Thema|*.DSK");
-    OpenDialog3.DefaultExt = QStringLiteral("EXE");
-    OpenDialog3.ProgramsEntry = 0;
-    ColorDialog1.SystemColour = colourOf;
-    ColorDialog1.OnHelp = [] { showHelpTopic(kColourTopic); };
+    OpenDialog3.defaultExt = QStringLiteral("EXE");
+    OpenDialog3.programsEntry = 0;
+    ColorDialog1.systemColour = colourOf;
+    ColorDialog1.onHelp = [] { showHelpTopic(kColourTopic); };
 }
 
 void TForm2::reject() {}
@@ -153,10 +153,7 @@ void TForm2::changeEvent(QEvent* event)
     // Nothing minimises the dialog: it has no such border icon, and a window manager that
     // does it anyway would leave director mode without a way back.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] {
-            showNormal();
-            raise();
-        });
+        QTimer::singleShot(0, this, [this] { restoreFromMinimised(); });
 }
 
 void TForm2::paintEvent(QPaintEvent*)
@@ -169,52 +166,63 @@ void TForm2::FormPaint()
     background_.paint(*this);
 }
 
+platform::AnsiText TForm2::themeName() const
+{
+    return platform::cut(platform::fromUnicode(Edit1->text()));
+}
+
+void TForm2::setThemeName(const platform::AnsiText& name)
+{
+    Edit1->setText(platform::toUnicode(name));
+}
+
+std::optional<platform::AnsiText> TForm2::chooseHotfieldTarget()
+{
+    if (!OpenDialog3.execute())
+        return std::nullopt;
+    return OpenDialog3.fileName();
+}
+
+void TForm2::bringForward()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm2::restoreFromMinimised()
+{
+    showNormal();
+    raise();
+}
+
 void TForm2::BitBtn1Click()
 {
-    // Outlines are only ever on a bitmap: a wallpaper of another kind came from a theme loaded
-    // since entering and carries none, and trying to draw on it would keep director mode from
-    // ever ending.
-    if (Form1->Image1->picture().kind() != platform::Picture::Kind::Icon &&
-        Form1->Image1->picture().kind() != platform::Picture::Kind::Metafile)
-        Form1->drawAllOutlines();
-    Form1->abandonDrawing();
-    Form1->modes.DirectorMode = false;
-    Form1->setDesktopMenuEnabled(true);
-    hide();
-    // Without a window manager nobody else hands the keyboard back to the desktop.
-    Form1->activateWindow();
+    Form1->leaveDirectorMode();
 }
 
 void TForm2::SpeedButton1Click()
 {
-    Form1->modes.DrawArmed = true;
+    Form1->armDrawing();
 }
 
 void TForm2::SpeedButton2Click()
 {
-    Form1->modes.DeleteArmed = true;
+    Form1->armDeletion();
 }
 
 void TForm2::SpeedButton3Click()
 {
-    if (!OpenDialog1.Execute())
-        return;
-    Form1->showWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
-    // The new picture carries no outlines yet; drawn now, leaving removes them again.
-    if (Form1->modes.DirectorMode)
-        Form1->drawAllOutlines();
+    if (OpenDialog1.execute())
+        Form1->showChosenWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
 }
 
 void TForm2::SpeedButton5Click()
 {
-    platform::MediaPlayer& player = Form1->MediaPlayer1;
-    if (!OpenDialog2.Execute()) {
-        player.stop();
-        return;
-    }
-    player.setFileName(OpenDialog2.fileName());
-    player.open();
-    player.play();
+    if (OpenDialog2.execute())
+        Form1->playMusic(OpenDialog2.fileName());
+    else
+        Form1->stopMusic();
 }
 
 void TForm2::SpeedButton6Click()
@@ -224,8 +232,8 @@ void TForm2::SpeedButton6Click()
 
 void TForm2::SpeedButton7Click()
 {
-    if (ColorDialog1.Execute())
-        Form1->setDesktopColour(ColorDialog1.Color);
+    if (ColorDialog1.execute())
+        Form1->setDesktopColour(ColorDialog1.colour);
 }
 
 void TForm2::BitBtn3Click()

@@ -3,11 +3,14 @@
 // music and colour settings in its controls and offers the editing commands; "&Abfahren..." is
 // its only way out.
 
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 
+#include "platform/AnsiText.h"
 #include "platform/Dialogs.h"
 
 #include <QDialog>
+#include <cstdint>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -34,10 +37,27 @@ public:
     QPushButton* BitBtn3 = nullptr;      // "&Speichern..."
     QPushButton* BitBtn2 = nullptr;      // "&Hilfe"
 
-    platform::TOpenDialog OpenDialog1;   // WallpaperFile
-    platform::TOpenDialog OpenDialog2;   // MusicFile
-    platform::TColorDialog ColorDialog1; // BackgroundColor
-    platform::TOpenDialog OpenDialog3;   // hotfield targets
+    platform::OpenFileDialog OpenDialog1; // WallpaperFile
+    platform::OpenFileDialog OpenDialog2; // MusicFile
+    platform::ColourDialog ColorDialog1;  // BackgroundColor
+    platform::OpenFileDialog OpenDialog3; // hotfield targets
+
+    // The theme's settings that the dialog holds in its controls.
+    platform::AnsiText themeName() const;
+    void setThemeName(const platform::AnsiText& name);
+    const platform::AnsiText& wallpaperFile() const { return OpenDialog1.fileName(); }
+    void setWallpaperFile(const platform::AnsiText& path) { OpenDialog1.setFileName(path); }
+    const platform::AnsiText& musicFile() const { return OpenDialog2.fileName(); }
+    void setMusicFile(const platform::AnsiText& path) { OpenDialog2.setFileName(path); }
+    std::int32_t backgroundColour() const { return ColorDialog1.colour; }
+    void setBackgroundColour(std::int32_t colourNumber) { ColorDialog1.colour = colourNumber; }
+
+    // Asks for a new hotfield's target: the chosen file's name, nothing after Cancel.
+    std::optional<platform::AnsiText> chooseHotfieldTarget();
+    // Shows the dialog above the desktop and gives it the keyboard.
+    void bringForward();
+    // Shows the dialog again after a window manager minimised it.
+    void restoreFromMinimised();
 
     void BitBtn1Click();      // leave director mode
     void SpeedButton1Click(); // arm drawing

@@ -1,6 +1,6 @@
-#include "Unit3.h"
+#include "desktop/Unit3.h"
 
-#include "DialogLook.h"
+#include "desktop/DialogLook.h"
 
 #include "platform/Dialogs.h"
 #include "platform/InputCheck.h"
@@ -74,6 +74,12 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
 platform::AnsiText TForm3::password() const
 {
     return platform::cut(platform::fromUnicode(Edit1->text()));
+}
+
+void TForm3::setPassword(const platform::AnsiText& password)
+{
+    Edit1->setText(platform::toUnicode(password));
+    Edit2->setText(Edit1->text());
 }
 
 void TForm3::clearPassword()

@@ -2,7 +2,7 @@
 // The password dialog. Its first field is the theme's password itself, whatever it holds at any
 // moment; the second holds the confirmation.
 
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 #include "platform/AnsiText.h"
 
 #include <QDialog>
@@ -30,6 +30,8 @@ public:
 
     // The password in force: at most the first 255 bytes of the first field.
     platform::AnsiText password() const;
+    // Both fields hold `password`, as after a confirmed entry.
+    void setPassword(const platform::AnsiText& password);
     void clearPassword();
 
     void BitBtn1Click();

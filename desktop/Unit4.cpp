@@ -1,6 +1,6 @@
-#include "Unit4.h"
+#include "desktop/Unit4.h"
 
-#include "DialogLook.h"
+#include "desktop/DialogLook.h"
 
 #include "platform/ImageControl.h"
 #include "platform/WindowFrame.h"
@@ -54,8 +54,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent)
     Bevel1 = new QFrame(this);
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setGeometry(8, 8, 297, 273);
-    Image1 = new platform::TImage(this);
-    Image1->Stretch = true;
+    Image1 = new platform::ImageControl(this);
+    Image1->stretch = true;
     Image1->setGeometry(18, 16, 277, 257);
     Image1->setPicture(platform::Picture::fromBitmap(QImage(QStringLiteral(":/ABOUT"), "BMP")));
 

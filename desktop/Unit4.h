@@ -1,7 +1,7 @@
 #pragma once
 // The about box.
 
-#include "TiledBackground.h"
+#include "desktop/TiledBackground.h"
 
 #include <QDialog>
 
@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 
 namespace platform {
-class TImage;
+class ImageControl;
 }
 
 namespace desktop {
@@ -22,7 +22,7 @@ public:
     explicit TForm4(QWidget* parent = nullptr);
 
     QFrame* Bevel1 = nullptr;
-    platform::TImage* Image1 = nullptr;
+    platform::ImageControl* Image1 = nullptr;
     QLabel* Label1 = nullptr; // the shadow
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

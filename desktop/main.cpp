@@ -1,6 +1,6 @@
 // zt: the picture desktop.
 
-#include "Forms.h"
+#include "desktop/Forms.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/FontWarmUp.h"
@@ -12,8 +12,8 @@ int main(int argc, char** argv)
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zt"));
-    app.Title = QStringLiteral("Zentaro");
-    app.HelpFile = QStringLiteral("ZT.HLP");
+    app.title = QStringLiteral("Zentaro");
+    app.helpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();
     app.setProgramIcon(QStringLiteral("zt"));
 

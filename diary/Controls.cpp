@@ -2,6 +2,7 @@
 
 #include "diary/DiaryLog.h"
 #include "platform/Failure.h"
+#include "platform/Fonts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,14 +52,10 @@ void useArt()
 
 QFont formFont(int pixelSize, bool bold)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
+    return platform::formFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"),
+                               QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                               QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")},
+                              pixelSize, bold);
 }
 
 void setColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour)

@@ -108,12 +108,12 @@ void TForm1::makePicture()
     Panel1 = new BevelPanel(this, BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered, Qt::black);
     Panel1->setGeometry(9, 9, 379, 460);
 
-    Image1 = new platform::TImage(Panel1);
+    Image1 = new platform::ImageControl(Panel1);
     Image1->setGeometry(2, 2, 375, 456);
     Image1->setPicture(platform::Picture::fromBitmap(QImage(kDiaryPicture)));
     // Failures are shown here, where the handler is called: Qt's own code between the event
     // and this call does not unwind cleanly.
-    Image1->OnMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
+    Image1->onMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
         platform::Application::handle([&] { Image1MouseDown(button, x, y); });
     };
 }

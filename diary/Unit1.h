@@ -20,7 +20,7 @@ public:
     TForm1();
 
     BevelPanel* Panel1;
-    platform::TImage* Image1;
+    platform::ImageControl* Image1;
     // "ENTER PASSWORD:"
     QLabel* Label1;
     // The password prompt.

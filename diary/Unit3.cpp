@@ -25,8 +25,8 @@ TForm3::TForm3() : QWidget(nullptr, Qt::Window)
     // Closing hides the window; the diary window alone keeps the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    Image1 = new platform::TImage(this);
-    Image1->AutoSize = true;
+    Image1 = new platform::ImageControl(this);
+    Image1->autoSize = true;
     Image1->setGeometry(QRect(QPoint(0, 0), kEmptyImage));
 }
 

@@ -16,7 +16,7 @@ class TForm3 : public QWidget
 public:
     TForm3();
 
-    platform::TImage* Image1;
+    platform::ImageControl* Image1;
 
     // Loads the picture file into Image1 (the old picture stays when that fails), then shows
     // the window without waiting for it and brings it to the front.

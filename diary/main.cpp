@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     platform::useX11();
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
-    app.Title = QStringLiteral("VYX Tellavo");
+    app.title = QStringLiteral("VYX Tellavo");
     diary::useArt();
     app.setProgramIcon(QStringLiteral("quorvant"));
 

@@ -26,7 +26,7 @@
 // that is not closed or lacks its text or target, a link to a topic the file does not have,
 // bytes that are not UTF-8, control characters, and a file without any topic.
 
-#include "HelpFile.h"
+#include "helpviewer/HelpFile.h"
 
 #include "platform/Files.h"
 
@@ -39,30 +39,30 @@
 namespace help {
 namespace {
 
-const QString NotUtf8 = QStringLiteral("Die Zeile ist kein UTF-8-Text");
-const QString ControlCharacter = QStringLiteral("Unerlaubtes Steuerzeichen (Code %1)");
-const QString BeforeFirstTopic = QStringLiteral("Text steht vor dem ersten Thema");
-const QString DirectiveBeforeFirstTopic = QStringLiteral("\"@%1\" steht vor dem ersten Thema");
-const QString UnknownDirective = QStringLiteral("Unbekannte Anweisung \"@%1\"");
-const QString MissingContext = QStringLiteral("Kontextzeichenfolge fehlt");
-const QString InvalidContext = QStringLiteral("Ungültige Kontextzeichenfolge \"%1\"");
-const QString DuplicateContext = QStringLiteral("Kontextzeichenfolge \"%1\" ist schon in Zeile %2 vergeben");
-const QString MissingTitleText = QStringLiteral("Titel fehlt");
-const QString SecondTitle = QStringLiteral("Das Thema hat schon einen Titel");
-const QString TopicWithoutTitle = QStringLiteral("Thema \"%1\" hat keinen Titel");
-const QString NoKeywords = QStringLiteral("Schlüsselwörter fehlen");
-const QString OpenEmphasis = QStringLiteral("Hervorhebung nicht abgeschlossen");
-const QString OpenLink = QStringLiteral("Verweis nicht abgeschlossen");
-const QString NestedLink = QStringLiteral("\"{\" in einem Verweis");
-const QString StrayClose = QStringLiteral("\"}\" ohne \"{\"");
-const QString LinkWithoutTarget = QStringLiteral("Verweis ohne Ziel");
-const QString LinkWithoutText = QStringLiteral("Verweis ohne Text");
-const QString UnknownLinkTarget = QStringLiteral("Verweis auf unbekanntes Thema \"%1\"");
-const QString NoTopic = QStringLiteral("Die Datei enthält kein Thema");
-const QString TooLarge = QStringLiteral("Die Datei ist zu groß");
-const QString FileErrorFormat = QStringLiteral("Zeile %1: %2");
+const QString kNotUtf8 = QStringLiteral("Die Zeile ist kein UTF-8-Text");
+const QString kControlCharacter = QStringLiteral("Unerlaubtes Steuerzeichen (Code %1)");
+const QString kBeforeFirstTopic = QStringLiteral("Text steht vor dem ersten Thema");
+const QString kDirectiveBeforeFirstTopic = QStringLiteral("\"@%1\" steht vor dem ersten Thema");
+const QString kUnknownDirective = QStringLiteral("Unbekannte Anweisung \"@%1\"");
+const QString kMissingContext = QStringLiteral("Kontextzeichenfolge fehlt");
+const QString kInvalidContext = QStringLiteral("Ungültige Kontextzeichenfolge \"%1\"");
+const QString kDuplicateContext = QStringLiteral("Kontextzeichenfolge \"%1\" ist schon in Zeile %2 vergeben");
+const QString kMissingTitleText = QStringLiteral("Titel fehlt");
+const QString kSecondTitle = QStringLiteral("Das Thema hat schon einen Titel");
+const QString kTopicWithoutTitle = QStringLiteral("Thema \"%1\" hat keinen Titel");
+const QString kNoKeywords = QStringLiteral("Schlüsselwörter fehlen");
+const QString kOpenEmphasis = QStringLiteral("Hervorhebung nicht abgeschlossen");
+const QString kOpenLink = QStringLiteral("Verweis nicht abgeschlossen");
+const QString kNestedLink = QStringLiteral("\"{\" in einem Verweis");
+const QString kStrayClose = QStringLiteral("\"}\" ohne \"{\"");
+const QString kLinkWithoutTarget = QStringLiteral("Verweis ohne Ziel");
+const QString kLinkWithoutText = QStringLiteral("Verweis ohne Text");
+const QString kUnknownLinkTarget = QStringLiteral("Verweis auf unbekanntes Thema \"%1\"");
+const QString kNoTopic = QStringLiteral("Die Datei enthält kein Thema");
+const QString kTooLarge = QStringLiteral("Die Datei ist zu groß");
+const QString kFileErrorFormat = QStringLiteral("Zeile %1: %2");
 
-const QString LinkScheme = QStringLiteral("topic:");
+const QString kLinkScheme = QStringLiteral("topic:");
 
 struct PendingLink
 {
@@ -102,15 +102,15 @@ void splitLink(const QString& inside, int line, QString& text, QString& target)
         }
     }
     if (bar < 0)
-        throw HelpFileError(line, LinkWithoutTarget);
+        throw HelpFileError(line, kLinkWithoutTarget);
     text = plain.left(bar).trimmed();
     target = plain.mid(bar + 1).trimmed();
     if (target.isEmpty())
-        throw HelpFileError(line, LinkWithoutTarget);
+        throw HelpFileError(line, kLinkWithoutTarget);
     if (text.isEmpty())
-        throw HelpFileError(line, LinkWithoutText);
+        throw HelpFileError(line, kLinkWithoutText);
     if (!isValidContext(target))
-        throw HelpFileError(line, InvalidContext.arg(target));
+        throw HelpFileError(line, kInvalidContext.arg(target));
 }
 
 std::vector<Span> parseInline(const QString& source, int line, std::vector<PendingLink>& links)
@@ -130,7 +130,7 @@ std::vector<Span> parseInline(const QString& source, int line, std::vector<Pendi
             flush();
             emphasis = !emphasis;
         } else if (c == QLatin1Char('}')) {
-            throw HelpFileError(line, StrayClose);
+            throw HelpFileError(line, kStrayClose);
         } else if (c == QLatin1Char('{')) {
             int end = i + 1;
             for (; end < source.size(); ++end) {
@@ -138,12 +138,12 @@ std::vector<Span> parseInline(const QString& source, int line, std::vector<Pendi
                     isEscapable(source[end + 1]))
                     ++end;
                 else if (source[end] == QLatin1Char('{'))
-                    throw HelpFileError(line, NestedLink);
+                    throw HelpFileError(line, kNestedLink);
                 else if (source[end] == QLatin1Char('}'))
                     break;
             }
             if (end >= source.size())
-                throw HelpFileError(line, OpenLink);
+                throw HelpFileError(line, kOpenLink);
             Span link{Span::Kind::Link, {}, {}};
             splitLink(source.mid(i + 1, end - i - 1), line, link.text, link.target);
             flush();
@@ -155,7 +155,7 @@ std::vector<Span> parseInline(const QString& source, int line, std::vector<Pendi
         }
     }
     if (emphasis)
-        throw HelpFileError(line, OpenEmphasis);
+        throw HelpFileError(line, kOpenEmphasis);
     flush();
     return spans;
 }
@@ -166,13 +166,13 @@ QString decodeLine(std::string_view bytes, int line)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (decoder.hasError())
-        throw HelpFileError(line, NotUtf8);
+        throw HelpFileError(line, kNotUtf8);
     QString result = text;
     for (QChar& c : result) {
         if (c == QLatin1Char('\t'))
             c = QLatin1Char(' ');
         else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            throw HelpFileError(line, ControlCharacter.arg(c.unicode()));
+            throw HelpFileError(line, kControlCharacter.arg(c.unicode()));
     }
     return result;
 }
@@ -196,13 +196,13 @@ public:
     {
         closeTopic();
         if (topics_.empty())
-            throw HelpFileError(1, NoTopic);
+            throw HelpFileError(1, kNoTopic);
         QHash<QString, int> known;
         for (int i = 0; i < static_cast<int>(topics_.size()); ++i)
             known.insert(topics_[i].context.toLower(), i);
         for (const PendingLink& link : links_)
             if (!known.contains(link.target.toLower()))
-                throw HelpFileError(link.line, UnknownLinkTarget.arg(link.target));
+                throw HelpFileError(link.line, kUnknownLinkTarget.arg(link.target));
         return std::move(topics_);
     }
 
@@ -215,14 +215,14 @@ private:
         if (name == QLatin1String("topic"))
             return startTopic(argument);
         if (name != QLatin1String("title") && name != QLatin1String("keywords"))
-            throw HelpFileError(number_, UnknownDirective.arg(name));
+            throw HelpFileError(number_, kUnknownDirective.arg(name));
         if (!current_)
-            throw HelpFileError(number_, DirectiveBeforeFirstTopic.arg(name));
+            throw HelpFileError(number_, kDirectiveBeforeFirstTopic.arg(name));
         if (name == QLatin1String("title")) {
             if (argument.isEmpty())
-                throw HelpFileError(number_, MissingTitleText);
+                throw HelpFileError(number_, kMissingTitleText);
             if (!current_->title.isEmpty())
-                throw HelpFileError(number_, SecondTitle);
+                throw HelpFileError(number_, kSecondTitle);
             current_->title = argument;
             return;
         }
@@ -236,19 +236,19 @@ private:
                 current_->keywords << keyword;
         }
         if (!any)
-            throw HelpFileError(number_, NoKeywords);
+            throw HelpFileError(number_, kNoKeywords);
     }
 
     void startTopic(const QString& context)
     {
         closeTopic();
         if (context.isEmpty())
-            throw HelpFileError(number_, MissingContext);
+            throw HelpFileError(number_, kMissingContext);
         if (!isValidContext(context))
-            throw HelpFileError(number_, InvalidContext.arg(context));
+            throw HelpFileError(number_, kInvalidContext.arg(context));
         const auto seen = contextLines_.constFind(context.toLower());
         if (seen != contextLines_.constEnd())
-            throw HelpFileError(number_, DuplicateContext.arg(context).arg(*seen));
+            throw HelpFileError(number_, kDuplicateContext.arg(context).arg(*seen));
         contextLines_.insert(context.toLower(), number_);
         current_ = Topic{};
         current_->context = context;
@@ -261,7 +261,7 @@ private:
         if (!current_)
             return;
         if (current_->title.isEmpty())
-            throw HelpFileError(current_->line, TopicWithoutTitle.arg(current_->context));
+            throw HelpFileError(current_->line, kTopicWithoutTitle.arg(current_->context));
         topics_.push_back(std::move(*current_));
         current_.reset();
     }
@@ -271,7 +271,7 @@ private:
         const QString text = raw.trimmed();
         if (!current_) {
             if (!text.isEmpty())
-                throw HelpFileError(number_, BeforeFirstTopic);
+                throw HelpFileError(number_, kBeforeFirstTopic);
             return;
         }
         if (text.isEmpty()) {
@@ -317,7 +317,7 @@ QString spansHtml(const std::vector<Span>& spans)
             break;
         case Span::Kind::Link:
             html +=
-                QStringLiteral("<a href=\"%1%2\">%3</a>").arg(LinkScheme, span.target.toHtmlEscaped(), text);
+                QStringLiteral("<a href=\"%1%2\">%3</a>").arg(kLinkScheme, span.target.toHtmlEscaped(), text);
             break;
         }
     }
@@ -327,7 +327,7 @@ QString spansHtml(const std::vector<Span>& spans)
 } // namespace
 
 HelpFileError::HelpFileError(int line, const QString& problem)
-    : platform::Failure(FileErrorFormat.arg(line).arg(problem).toStdString()), line_(line), problem_(problem)
+    : platform::Failure(kFileErrorFormat.arg(line).arg(problem).toStdString()), line_(line), problem_(problem)
 {
 }
 
@@ -388,13 +388,13 @@ HelpFile HelpFile::load(const QString& path)
 {
     platform::InputFile in(path);
     if (in.size() > MaxFileSize)
-        throw platform::Failure(TooLarge.toStdString());
+        throw platform::Failure(kTooLarge.toStdString());
     std::string bytes;
     char buffer[65536];
     while (const std::size_t got = in.read(buffer, sizeof buffer)) {
         bytes.append(buffer, got);
         if (static_cast<long long>(bytes.size()) > MaxFileSize)
-            throw platform::Failure(TooLarge.toStdString());
+            throw platform::Failure(kTooLarge.toStdString());
     }
     return parse(bytes);
 }

@@ -1,4 +1,4 @@
-#include "HelpMacro.h"
+#include "helpviewer/HelpMacro.h"
 
 namespace help {
 namespace {

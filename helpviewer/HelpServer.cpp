@@ -1,4 +1,4 @@
-#include "HelpServer.h"
+#include "helpviewer/HelpServer.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -14,13 +14,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // A command is one short line; a caller that sends more without ending it is cut off.
-constexpr qsizetype MaxLine = 64 * 1024;
+constexpr qsizetype kMaxLine = 64 * 1024;
 // Callers taken from the queue in one go before the window gets its turn again.
-constexpr int AcceptRound = 64;
-constexpr auto ResumeAfter = 100ms;
+constexpr int kAcceptRound = 64;
+constexpr auto kResumeAfter = 100ms;
 
-const QByteArray TakenReply = "ok\n";
-const QByteArray RefusedReply = "error\n";
+const QByteArray kTakenReply = "ok\n";
+const QByteArray kRefusedReply = "error\n";
 
 ino_t inodeAt(const QString& path)
 {
@@ -52,7 +52,7 @@ HelpServer::HelpServer(Handler handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler)), resume_(new QTimer(this))
 {
     resume_->setSingleShot(true);
-    resume_->setInterval(ResumeAfter);
+    resume_->setInterval(kResumeAfter);
     connect(resume_, &QTimer::timeout, this, [this] {
         if (incoming_)
             incoming_->setEnabled(true);
@@ -90,7 +90,7 @@ void HelpServer::stopListening()
 
 void HelpServer::acceptCallers()
 {
-    for (int taken = 0; taken < AcceptRound; ++taken) {
+    for (int taken = 0; taken < kAcceptRound; ++taken) {
         platform::FileDescriptor socket(
             ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (socket) {
@@ -118,13 +118,13 @@ void HelpServer::admit(platform::FileDescriptor socket)
 {
     if (!platform::peerIsThisUser(socket.get()))
         return;
-    if (waiting_.size() >= MaxWaitingCallers)
+    if (waiting_.size() >= kMaxWaitingCallers)
         drop(waiting_.front());
     auto* caller = new Caller(std::move(socket), this);
     waiting_.push_back(caller);
     connect(&caller->readable, &QSocketNotifier::activated, this, [this, caller] { read(caller); });
     connect(&caller->deadline, &QTimer::timeout, this, [this, caller] { drop(caller); });
-    caller->deadline.start(RequestTime);
+    caller->deadline.start(kRequestTime);
     // A caller sends its command as soon as it is connected: it is usually here already.
     read(caller);
 }
@@ -133,7 +133,7 @@ void HelpServer::read(Caller* caller)
 {
     if (!caller->socket)
         return;
-    while (!caller->received.contains('\n') && caller->received.size() <= MaxLine) {
+    while (!caller->received.contains('\n') && caller->received.size() <= kMaxLine) {
         char buffer[4096];
         const ssize_t n = ::recv(caller->socket.get(), buffer, sizeof buffer, 0);
         if (n > 0) {
@@ -149,9 +149,9 @@ void HelpServer::read(Caller* caller)
     platform::HelpCommand command{};
     QString data;
     const bool ok =
-        end >= 0 && end <= MaxLine && platform::decodeHelpCommand(caller->received.left(end), command, data);
+        end >= 0 && end <= kMaxLine && platform::decodeHelpCommand(caller->received.left(end), command, data);
     // A few bytes into a socket nothing was written to yet: this never waits.
-    const QByteArray& reply = ok ? TakenReply : RefusedReply;
+    const QByteArray& reply = ok ? kTakenReply : kRefusedReply;
     if (end >= 0)
         ::send(caller->socket.get(), reply.constData(), std::size_t(reply.size()), MSG_NOSIGNAL);
     drop(caller);

@@ -26,9 +26,9 @@ public:
 
     // The most callers held at once while their command comes in: a newcomer beyond them
     // pushes out the one that has waited longest.
-    static constexpr int MaxWaitingCallers = 16;
+    static constexpr int kMaxWaitingCallers = 16;
     // How long a caller may take to send its whole command.
-    static constexpr std::chrono::milliseconds RequestTime{3000};
+    static constexpr std::chrono::milliseconds kRequestTime{3000};
 
     explicit HelpServer(Handler handler, QObject* parent = nullptr);
     ~HelpServer() override;

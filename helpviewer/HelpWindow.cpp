@@ -1,7 +1,7 @@
-#include "HelpWindow.h"
+#include "helpviewer/HelpWindow.h"
 
-#include "HelpMacro.h"
-#include "SearchDialog.h"
+#include "helpviewer/HelpMacro.h"
+#include "helpviewer/SearchDialog.h"
 #include "platform/Dialogs.h"
 
 #include <QFileInfo>
@@ -17,27 +17,27 @@
 namespace help {
 namespace {
 
-const QString ContentsCaption = QStringLiteral("Inhalt");
-const QString SearchCaption = QStringLiteral("Suchen");
-const QString BackCaption = QStringLiteral("Zurück");
-const QString CaptionFormat = QStringLiteral("Hilfe - %1");
-const QString EmptyCaption = QStringLiteral("Hilfe");
-const QString LinkStyle = QStringLiteral("a { color: #007000; }");
-const QString LinkScheme = QStringLiteral("topic");
+const QString kContentsCaption = QStringLiteral("Inhalt");
+const QString kSearchCaption = QStringLiteral("Suchen");
+const QString kBackCaption = QStringLiteral("Zurück");
+const QString kCaptionFormat = QStringLiteral("Hilfe - %1");
+const QString kEmptyCaption = QStringLiteral("Hilfe");
+const QString kLinkStyle = QStringLiteral("a { color: #007000; }");
+const QString kLinkScheme = QStringLiteral("topic");
 
-const QString FileNotFound = QStringLiteral("Die Hilfedatei \"%1\" wurde nicht gefunden.");
-const QString FileUnreadable = QStringLiteral("Die Hilfedatei \"%1\" kann nicht gelesen werden: %2.");
-const QString FileMalformed = QStringLiteral("Die Hilfedatei \"%1\" ist fehlerhaft (Zeile %2): %3.");
+const QString kFileNotFound = QStringLiteral("Die Hilfedatei \"%1\" wurde nicht gefunden.");
+const QString kFileUnreadable = QStringLiteral("Die Hilfedatei \"%1\" kann nicht gelesen werden: %2.");
+const QString kFileMalformed = QStringLiteral("Die Hilfedatei \"%1\" ist fehlerhaft (Zeile %2): %3.");
 
-const QString UnknownTopicTitle = QStringLiteral("Thema nicht gefunden");
-const QString UnknownTopic = QStringLiteral("Das Thema \"%1\" gibt es in der Hilfedatei \"%2\" nicht.");
-const QString OtherFileTitle = QStringLiteral("Andere Hilfedatei");
-const QString OtherFile =
+const QString kUnknownTopicTitle = QStringLiteral("Thema nicht gefunden");
+const QString kUnknownTopic = QStringLiteral("Das Thema \"%1\" gibt es in der Hilfedatei \"%2\" nicht.");
+const QString kOtherFileTitle = QStringLiteral("Andere Hilfedatei");
+const QString kOtherFile =
     QStringLiteral("Der Sprung in die Hilfedatei \"%1\" ist in diesem Fenster nicht möglich.");
-const QString UnknownMacroTitle = QStringLiteral("Unbekanntes Hilfemakro");
-const QString UnknownMacro = QStringLiteral("Das Hilfemakro \"%1\" kann diese Hilfe nicht ausführen.");
+const QString kUnknownMacroTitle = QStringLiteral("Unbekanntes Hilfemakro");
+const QString kUnknownMacro = QStringLiteral("Das Hilfemakro \"%1\" kann diese Hilfe nicht ausführen.");
 
-const QString JumpIdMacro = QStringLiteral("JumpID");
+const QString kJumpIdMacro = QStringLiteral("JumpID");
 
 } // namespace
 
@@ -69,15 +69,15 @@ HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
     : QWidget(parent), path_(helpFilePath), fileName_(QFileInfo(helpFilePath).fileName()),
       ownHelp_(HelpFile::parse(OwnHelpText))
 {
-    setWindowTitle(EmptyCaption);
+    setWindowTitle(kEmptyCaption);
     resize(620, 520);
 
-    contentsButton = new QPushButton(ContentsCaption, this);
-    searchButton = new QPushButton(SearchCaption, this);
-    backButton = new QPushButton(BackCaption, this);
+    contentsButton = new QPushButton(kContentsCaption, this);
+    searchButton = new QPushButton(kSearchCaption, this);
+    backButton = new QPushButton(kBackCaption, this);
     browser = new QTextBrowser(this);
     browser->setOpenLinks(false);
-    browser->document()->setDefaultStyleSheet(LinkStyle);
+    browser->document()->setDefaultStyleSheet(kLinkStyle);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(contentsButton);
@@ -153,7 +153,7 @@ bool HelpWindow::ensureLoaded()
         return true;
     QString problem;
     if (!QFileInfo::exists(path_)) {
-        problem = FileNotFound.arg(fileName_);
+        problem = kFileNotFound.arg(fileName_);
     } else {
         // A broken help file must not end the viewer: it is reported here, in the viewer's
         // own words, and the next command tries the file again.
@@ -161,9 +161,9 @@ bool HelpWindow::ensureLoaded()
             file_ = HelpFile::load(path_);
             return true;
         } catch (const HelpFileError& error) {
-            problem = FileMalformed.arg(fileName_).arg(error.line()).arg(error.problem());
+            problem = kFileMalformed.arg(fileName_).arg(error.line()).arg(error.problem());
         } catch (const platform::Failure& failure) {
-            problem = FileUnreadable.arg(fileName_, QString::fromStdString(failure.message()));
+            problem = kFileUnreadable.arg(fileName_, QString::fromStdString(failure.message()));
         }
     }
     reporting_ = true;
@@ -205,27 +205,27 @@ void HelpWindow::runMacro(const QString& text)
     if (!ensureLoaded())
         return;
     HelpMacro macro;
-    if (!parseMacro(text, macro) || macro.name.compare(JumpIdMacro, Qt::CaseInsensitive) != 0 ||
+    if (!parseMacro(text, macro) || macro.name.compare(kJumpIdMacro, Qt::CaseInsensitive) != 0 ||
         macro.arguments.size() != 2)
-        return showNotice(UnknownMacroTitle, UnknownMacro.arg(text));
+        return showNotice(kUnknownMacroTitle, kUnknownMacro.arg(text));
     const QString& otherFile = macro.arguments[0];
     if (!otherFile.isEmpty() && QFileInfo(otherFile).fileName().compare(fileName_, Qt::CaseInsensitive) != 0)
-        return showNotice(OtherFileTitle, OtherFile.arg(otherFile));
+        return showNotice(kOtherFileTitle, kOtherFile.arg(otherFile));
     const int topic = file_->find(macro.arguments[1]);
     if (topic < 0)
-        return showNotice(UnknownTopicTitle, UnknownTopic.arg(macro.arguments[1], fileName_));
+        return showNotice(kUnknownTopicTitle, kUnknownTopic.arg(macro.arguments[1], fileName_));
     showPage({false, topic});
 }
 
 void HelpWindow::followLink(const QUrl& url)
 {
-    if (url.scheme() != LinkScheme || !current_)
+    if (url.scheme() != kLinkScheme || !current_)
         return;
     // Links lead within the topics they stand in: the file's or the viewer's own.
     const bool own = current_->own;
     const int topic = source(*current_).find(url.path());
     if (topic < 0)
-        return showNotice(UnknownTopicTitle, UnknownTopic.arg(url.path(), fileName_));
+        return showNotice(kUnknownTopicTitle, kUnknownTopic.arg(url.path(), fileName_));
     showPage({own, topic});
 }
 
@@ -250,7 +250,7 @@ void HelpWindow::display(Page page)
     const Topic& topic = source(page).topics()[page.topic];
     current_ = page;
     browser->setHtml(HelpFile::html(topic));
-    setWindowTitle(CaptionFormat.arg(topic.title));
+    setWindowTitle(kCaptionFormat.arg(topic.title));
     backButton->setEnabled(!history_.empty());
     bringToFront();
 }
@@ -263,7 +263,7 @@ void HelpWindow::showNotice(const QString& title, const QString& text)
     current_.reset();
     browser->setHtml(
         QStringLiteral("<h2>%1</h2>\n<p>%2</p>\n").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
-    setWindowTitle(CaptionFormat.arg(title));
+    setWindowTitle(kCaptionFormat.arg(title));
     backButton->setEnabled(!history_.empty());
     bringToFront();
 }

@@ -2,7 +2,7 @@
 // The viewer's window: one help file's topics, the buttons "Inhalt", "Suchen" and "Zurück",
 // links between topics and a history of the topics shown before.
 
-#include "HelpFile.h"
+#include "helpviewer/HelpFile.h"
 #include "platform/HelpEngine.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "SearchDialog.h"
+#include "helpviewer/SearchDialog.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -11,31 +11,31 @@
 namespace help {
 namespace {
 
-const QString Caption = QStringLiteral("Suchen");
-const QString FilterPrompt = QStringLiteral("&Suchbegriff eingeben oder aus der Liste wählen:");
-const QString ListCaption = QStringLiteral("&Themen auflisten");
-const QString TopicsPrompt = QStringLiteral("Gefundene &Themen:");
-const QString GoCaption = QStringLiteral("&Gehe zu");
-const QString CloseCaption = QStringLiteral("Schließen");
+const QString kCaption = QStringLiteral("Suchen");
+const QString kFilterPrompt = QStringLiteral("&Suchbegriff eingeben oder aus der Liste wählen:");
+const QString kListCaption = QStringLiteral("&Themen auflisten");
+const QString kTopicsPrompt = QStringLiteral("Gefundene &Themen:");
+const QString kGoCaption = QStringLiteral("&Gehe zu");
+const QString kCloseCaption = QStringLiteral("Schließen");
 
 } // namespace
 
 SearchDialog::SearchDialog(const HelpFile& file, QWidget* parent) : QDialog(parent), file_(file)
 {
-    setWindowTitle(Caption);
+    setWindowTitle(kCaption);
     resize(420, 440);
 
     auto* layout = new QVBoxLayout(this);
-    auto* filterLabel = new QLabel(FilterPrompt, this);
+    auto* filterLabel = new QLabel(kFilterPrompt, this);
     filterEdit = new QLineEdit(this);
     filterLabel->setBuddy(filterEdit);
     keywordList = new QListWidget(this);
-    listButton = new QPushButton(ListCaption, this);
-    auto* topicsLabel = new QLabel(TopicsPrompt, this);
+    listButton = new QPushButton(kListCaption, this);
+    auto* topicsLabel = new QLabel(kTopicsPrompt, this);
     topicList = new QListWidget(this);
     topicsLabel->setBuddy(topicList);
-    goButton = new QPushButton(GoCaption, this);
-    closeButton = new QPushButton(CloseCaption, this);
+    goButton = new QPushButton(kGoCaption, this);
+    closeButton = new QPushButton(kCloseCaption, this);
 
     // Lists on the left, their buttons beside them, both lists equally wide.
     auto* grid = new QGridLayout;

@@ -2,7 +2,7 @@
 // The search dialog: every keyword of the help file in a list that a filter field narrows;
 // choosing a keyword shows its topic, or lists its topics when several carry it.
 
-#include "HelpFile.h"
+#include "helpviewer/HelpFile.h"
 
 #include <QDialog>
 

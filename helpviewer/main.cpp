@@ -2,8 +2,8 @@
 // client with the file and a command; a viewer that finds another one already showing the same
 // file hands its command over and ends.
 
-#include "HelpServer.h"
-#include "HelpWindow.h"
+#include "helpviewer/HelpServer.h"
+#include "helpviewer/HelpWindow.h"
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
 #include "platform/X11Platform.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString ApplicationTitle = QStringLiteral("Hilfe");
-const QString DefaultHelpFile = QStringLiteral("ZT.HLP");
+const QString kApplicationTitle = QStringLiteral("Hilfe");
+const QString kDefaultHelpFile = QStringLiteral("ZT.HLP");
 
 struct Request
 {
@@ -43,7 +43,7 @@ Request readCommandLine(const QCoreApplication& app)
 
     Request request;
     const QStringList files = parser.positionalArguments();
-    request.helpFile = platform::findHelpFile(files.isEmpty() ? DefaultHelpFile : files.front());
+    request.helpFile = platform::findHelpFile(files.isEmpty() ? kDefaultHelpFile : files.front());
     if (parser.isSet(search)) {
         request.command = platform::HelpCommand::PartialKey;
         request.data = parser.value(search);
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
 {
     platform::useX11();
     platform::Application app(argc, argv);
-    app.Title = ApplicationTitle;
+    app.title = kApplicationTitle;
     app.loadGermanTranslations();
     const Request request = readCommandLine(app);
 

@@ -10,10 +10,10 @@ namespace platform {
 
 using AnsiText = std::string;
 
-constexpr std::size_t MaxAnsiLength = 255;
+constexpr std::size_t kMaxAnsiLength = 255;
 
 // The first `limit` bytes of `text`: what a counted string of that size keeps.
-AnsiText cut(std::string_view text, std::size_t limit = MaxAnsiLength);
+AnsiText cut(std::string_view text, std::size_t limit = kMaxAnsiLength);
 
 QString toUnicode(std::string_view ansi);
 // Characters outside Windows-1252 become '?'.

@@ -139,7 +139,7 @@ void Application::showFailure(const QString& message)
     request.type = DialogType::Custom;
     request.icon = MessageIcon::Stop;
     const Application* app = instance();
-    request.title = app ? app->Title : QString();
+    request.title = app ? app->title : QString();
     request.text = message + QLatin1Char('.');
     request.buttons = {Button::Ok};
     dialogs().message(request);

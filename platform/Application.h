@@ -24,8 +24,8 @@ public:
 
     static Application* instance();
 
-    QString Title;
-    QString HelpFile;
+    QString title;
+    QString helpFile;
 
     bool notify(QObject* receiver, QEvent* event) override;
 

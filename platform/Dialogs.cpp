@@ -285,7 +285,7 @@ QString titleOf(DialogType type)
         break;
     }
     const Application* app = Application::instance();
-    return app ? app->Title : QString();
+    return app ? app->title : QString();
 }
 
 Button messageDlg(const QString& text, DialogType type, std::vector<Button> buttons)
@@ -345,33 +345,33 @@ AnsiText withDefaultExtension(const AnsiText& name, const QString& defaultExt)
     return name + '.' + fromUnicode(defaultExt);
 }
 
-bool TFileDialog::Execute()
+bool FileDialog::execute()
 {
     FileRequest request;
     request.save = save_;
-    request.title = Title;
-    request.filter = Filter;
-    request.defaultExt = DefaultExt;
+    request.title = title;
+    request.filter = filter;
+    request.defaultExt = defaultExt;
     request.fileName = toUnicode(fileName_);
-    request.programsEntry = ProgramsEntry;
+    request.programsEntry = programsEntry;
     const auto chosen = dialogs().file(request);
     if (!chosen)
         return false;
-    setFileName(withDefaultExtension(fileNameFromUnicode(*chosen), DefaultExt));
+    setFileName(withDefaultExtension(fileNameFromUnicode(*chosen), defaultExt));
     return true;
 }
 
-bool TColorDialog::Execute()
+bool ColourDialog::execute()
 {
     ColourRequest request;
-    request.help = OnHelp;
-    request.initial = Color < 0 && SystemColour
-                          ? SystemColour(Color)
-                          : QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
+    request.help = onHelp;
+    request.initial = colour < 0 && systemColour
+                          ? systemColour(colour)
+                          : QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     const auto chosen = dialogs().colour(request);
     if (!chosen)
         return false;
-    Color = chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16);
+    colour = chosen->red() | (chosen->green() << 8) | (chosen->blue() << 16);
     return true;
 }
 

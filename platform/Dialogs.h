@@ -39,7 +39,7 @@ struct InputRequest
     QString prompt;
     QString defaultText;
     bool masked = false;
-    int maxLength = static_cast<int>(MaxAnsiLength);
+    int maxLength = static_cast<int>(kMaxAnsiLength);
 };
 
 struct FileRequest
@@ -47,7 +47,7 @@ struct FileRequest
     bool save = false;
     QString title;
     QString filter;         // "description|pattern|description|pattern..."
-    QString defaultExt;     // without the dot; added after the dialog, by TFileDialog
+    QString defaultExt;     // without the dot; added after the dialog, by FileDialog
     QString fileName;       // proposed
     int programsEntry = -1; // the filter entry that also lists every file the user may execute
 };
@@ -96,16 +96,16 @@ std::optional<QString> maskedInputQuery(const QString& caption, const QString& p
 // A name is kept whole up to MaxFileNameLength bytes; a longer one, or one with a character
 // that has no byte in the code page, is refused with "Ungültiger Dateiname" and the dialog
 // keeps the name it had: a cut name would be another file.
-class TFileDialog
+class FileDialog
 {
 public:
-    explicit TFileDialog(bool save) : save_(save) {}
-    QString Title;
-    QString Filter;
-    QString DefaultExt;
+    explicit FileDialog(bool save) : save_(save) {}
+    QString title;
+    QString filter;
+    QString defaultExt;
     // The filter entry (counted from 0) that lists, besides the files its pattern matches,
     // every file the user may execute: programs here seldom have an extension. -1: none.
-    int ProgramsEntry = -1;
+    int programsEntry = -1;
 
     const AnsiText& fileName() const { return fileName_; }
     void setFileName(const AnsiText& name) { fileName_ = wholeFileName(name); }
@@ -114,35 +114,35 @@ public:
     // The default extension is added to a chosen name without one only when no file of that
     // name exists, so that an existing program without an extension is taken as it is. A save
     // asks nothing before an existing file is named.
-    bool Execute();
+    bool execute();
 
 private:
     bool save_;
     AnsiText fileName_;
 };
 
-class TOpenDialog : public TFileDialog
+class OpenFileDialog : public FileDialog
 {
 public:
-    TOpenDialog() : TFileDialog(false) {}
+    OpenFileDialog() : FileDialog(false) {}
 };
 
-class TSaveDialog : public TFileDialog
+class SaveFileDialog : public FileDialog
 {
 public:
-    TSaveDialog() : TFileDialog(true) {}
+    SaveFileDialog() : FileDialog(true) {}
 };
 
-// The colour dialog as a component: Color is a colour number 0x00BBGGRR. A negative number
-// names a system colour, which the dialog opens on as `SystemColour` shows it; what the user
+// The colour dialog as a component: colour is a colour number 0x00BBGGRR. A negative number
+// names a system colour, which the dialog opens on as `systemColour` shows it; what the user
 // chooses is always an RGB number.
-class TColorDialog
+class ColourDialog
 {
 public:
-    std::int32_t Color = 0;
-    QColor (*SystemColour)(std::int32_t colourNumber) = nullptr;
-    std::function<void()> OnHelp; // run by the dialog's Help button, which only it brings
-    bool Execute();
+    std::int32_t colour = 0;
+    QColor (*systemColour)(std::int32_t colourNumber) = nullptr;
+    std::function<void()> onHelp; // run by the dialog's Help button, which only it brings
+    bool execute();
 };
 
 // Turns "desc|pattern|..." into the entries the user sees: "desc (pattern)". The dialog

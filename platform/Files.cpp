@@ -59,11 +59,11 @@ void appendUtf8(std::string& out, char32_t c)
 }
 
 // A byte that is no UTF-8 travels in a QString as one of these lone surrogates.
-constexpr char16_t FirstEscape = 0xDC80, LastEscape = 0xDCFF;
+constexpr char16_t kFirstEscape = 0xDC80, kLastEscape = 0xDCFF;
 
 bool isEscape(char16_t unit)
 {
-    return unit >= FirstEscape && unit <= LastEscape;
+    return unit >= kFirstEscape && unit <= kLastEscape;
 }
 
 // The length of the well-formed UTF-8 sequence at the start of `bytes` and its character, or 0.
@@ -126,7 +126,7 @@ QString rawSystemForm(std::string_view ansiName)
     raw.reserve(static_cast<qsizetype>(ansiName.size()));
     for (const char b : ansiName) {
         const auto byte = static_cast<unsigned char>(b);
-        raw.append(byte < 0x80 ? QChar(byte) : QChar(static_cast<char16_t>(FirstEscape - 0x80 + byte)));
+        raw.append(byte < 0x80 ? QChar(byte) : QChar(static_cast<char16_t>(kFirstEscape - 0x80 + byte)));
     }
     return raw;
 }
@@ -192,8 +192,8 @@ bool mayFollow(const std::string& link, const struct stat& linkStat)
 // or not that file exists yet, so that a link stays a link and its target is made if need be.
 std::string writeDestination(std::string path)
 {
-    constexpr int MaxLinks = 40; // as many as the system follows in one name
-    for (int link = 0; link < MaxLinks; ++link) {
+    constexpr int kMaxLinks = 40; // as many as the system follows in one name
+    for (int link = 0; link < kMaxLinks; ++link) {
         struct stat st
         {
         };
@@ -218,22 +218,22 @@ std::string writeDestination(std::string path)
 
 // What a save leaves beside the file when it was killed while the system gave the new
 // content a name: such files begin with this and end with six random characters.
-constexpr std::string_view LeftoverPrefix = ".zt-save-";
-constexpr std::size_t LeftoverRandomLength = 6;
+constexpr std::string_view kLeftoverPrefix = ".zt-save-";
+constexpr std::size_t kLeftoverRandomLength = 6;
 
 std::string leftoverName(const std::string& folder)
 {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::string name = folder + "/" + std::string(LeftoverPrefix);
-    for (std::size_t i = 0; i < LeftoverRandomLength; ++i)
+    std::string name = folder + "/" + std::string(kLeftoverPrefix);
+    for (std::size_t i = 0; i < kLeftoverRandomLength; ++i)
         name += letters[random() % (sizeof letters - 1)];
     return name;
 }
 
 bool isLeftoverName(std::string_view name)
 {
-    return name.size() == LeftoverPrefix.size() + LeftoverRandomLength && name.starts_with(LeftoverPrefix);
+    return name.size() == kLeftoverPrefix.size() + kLeftoverRandomLength && name.starts_with(kLeftoverPrefix);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -459,7 +459,7 @@ void raiseIoError(int err)
 
 const AnsiText& wholeFileName(const AnsiText& name)
 {
-    if (name.size() > MaxFileNameLength)
+    if (name.size() > kMaxFileNameLength)
         raiseIoError(ENAMETOOLONG);
     return name;
 }
@@ -480,7 +480,7 @@ QString fromSystemName(std::string_view bytes)
         char32_t c = 0;
         std::size_t length = utf8Sequence(bytes, c);
         if (length == 0) {
-            c = FirstEscape - 0x80 + static_cast<unsigned char>(bytes.front());
+            c = kFirstEscape - 0x80 + static_cast<unsigned char>(bytes.front());
             length = 1;
         }
         if (c >= 0x10000)
@@ -499,7 +499,7 @@ std::string systemName(const QString& path)
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t unit = path.at(i).unicode();
         if (isEscape(unit)) {
-            bytes += static_cast<char>(unit - (FirstEscape - 0x80));
+            bytes += static_cast<char>(unit - (kFirstEscape - 0x80));
         } else if (QChar::isHighSurrogate(unit) && i + 1 < path.size() && path.at(i + 1).isLowSurrogate()) {
             appendUtf8(bytes, QChar::surrogateToUcs4(unit, path.at(i + 1).unicode()));
             ++i;
@@ -520,7 +520,7 @@ AnsiText ansiName(const QString& path)
         if (isEscape(c.unicode())) {
             ansi += fromUnicode(run);
             run.clear();
-            ansi += static_cast<char>(c.unicode() - (FirstEscape - 0x80));
+            ansi += static_cast<char>(c.unicode() - (kFirstEscape - 0x80));
         } else {
             run.append(c);
         }

@@ -19,7 +19,7 @@ std::string ioErrorText(int err);
 
 // The longest file name the programs hold: the 255 bytes of a counted string. A longer name is
 // refused, never cut: the cut name would be another file.
-constexpr std::size_t MaxFileNameLength = MaxAnsiLength;
+constexpr std::size_t kMaxFileNameLength = kMaxAnsiLength;
 
 // `name` itself; raises "Ungültiger Dateiname" when it is longer than MaxFileNameLength.
 const AnsiText& wholeFileName(const AnsiText& name);

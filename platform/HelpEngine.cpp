@@ -21,20 +21,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString ViewerProgram = QStringLiteral("hlpview");
-const QString DataFolder = QStringLiteral("/../share/zentaro");
-const QString OwnFolderPrefix = QStringLiteral("/zt-runtime-");
-const QString SocketPrefix = QStringLiteral("/zt-hlpview-");
-constexpr qsizetype SocketDigestLength = 24;
+const QString kViewerProgram = QStringLiteral("hlpview");
+const QString kDataFolder = QStringLiteral("/../share/zentaro");
+const QString kOwnFolderPrefix = QStringLiteral("/zt-runtime-");
+const QString kSocketPrefix = QStringLiteral("/zt-hlpview-");
+constexpr qsizetype kSocketDigestLength = 24;
 // The reply of a viewer that took a command; it never needs more room than this.
-constexpr qsizetype MaxReply = 16;
+constexpr qsizetype kMaxReply = 16;
 
 // A viewer started a moment ago may not listen yet. A second command that follows at once (the
 // director dialog's help asks for the contents and then jumps to its topic) waits this long for
 // it rather than starting a second viewer that would race the first for the last word.
-constexpr auto StartingGrace = 5s;
-constexpr auto ReachWait = 3s;
-constexpr auto ReachPoll = 50ms;
+constexpr auto kStartingGrace = 5s;
+constexpr auto kReachWait = 3s;
+constexpr auto kReachPoll = 50ms;
 
 QHash<QString, QElapsedTimer>& startedViewers()
 {
@@ -46,26 +46,26 @@ bool recentlyStarted(const QString& serverName)
 {
     const auto it = startedViewers().constFind(serverName);
     return it != startedViewers().constEnd() && it->isValid() &&
-           std::chrono::milliseconds(it->elapsed()) < StartingGrace;
+           std::chrono::milliseconds(it->elapsed()) < kStartingGrace;
 }
 
 QString viewerExecutable()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + ViewerProgram;
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kViewerProgram;
     const QFileInfo info(beside);
     if (info.isFile() && info.isExecutable())
         return beside;
-    return QStandardPaths::findExecutable(ViewerProgram);
+    return QStandardPaths::findExecutable(kViewerProgram);
 }
 
 bool waitUntilReached(const QString& serverName, HelpCommand command, const QString& data)
 {
     QElapsedTimer waited;
     waited.start();
-    while (std::chrono::milliseconds(waited.elapsed()) < ReachWait) {
+    while (std::chrono::milliseconds(waited.elapsed()) < kReachWait) {
         if (sendHelpCommand(serverName, command, data, 200ms))
             return true;
-        QThread::msleep(ReachPoll.count());
+        QThread::msleep(kReachPoll.count());
     }
     return false;
 }
@@ -84,7 +84,7 @@ bool isPrivateFolder(const QString& folder)
 bool holdsSockets(const QString& folder)
 {
     return folder.startsWith(QLatin1Char('/')) &&
-           fitsLocalSocketAddress(folder + SocketPrefix + QString(SocketDigestLength, QLatin1Char('0'))) &&
+           fitsLocalSocketAddress(folder + kSocketPrefix + QString(kSocketDigestLength, QLatin1Char('0'))) &&
            isPrivateFolder(folder);
 }
 
@@ -94,7 +94,7 @@ QStringList helpFileFolders()
 {
     const QString programDir =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return {programDir, QDir::currentPath(), QDir::cleanPath(programDir + DataFolder)};
+    return {programDir, QDir::currentPath(), QDir::cleanPath(programDir + kDataFolder)};
 }
 
 QString findHelpFile(const QString& helpFile, const QStringList& folders)
@@ -116,7 +116,7 @@ QString helpSocketFolder()
         return runtime;
     // Made for this user alone; if another user made it first, or made it something else, the
     // check below refuses it.
-    const QString own = QDir::tempPath() + OwnFolderPrefix + QString::number(::geteuid());
+    const QString own = QDir::tempPath() + kOwnFolderPrefix + QString::number(::geteuid());
     ::mkdir(QFile::encodeName(own).constData(), 0700);
     return holdsSockets(own) ? own : QString();
 }
@@ -131,7 +131,7 @@ QString helpServerName(const QString& helpFilePath)
         info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
     const QByteArray digest =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return folder + SocketPrefix + QString::fromLatin1(digest.left(SocketDigestLength));
+    return folder + kSocketPrefix + QString::fromLatin1(digest.left(kSocketDigestLength));
 }
 
 QByteArray encodeHelpCommand(HelpCommand command, const QString& data)
@@ -176,7 +176,7 @@ bool sendHelpCommand(const QString& serverName, HelpCommand command, const QStri
     // The viewer answers once it has the whole line, so a viewer that is just shutting down
     // does not count as reached.
     return socket && sendAll(socket.get(), encodeHelpCommand(command, data), deadline) &&
-           receiveLine(socket.get(), MaxReply, deadline) == "ok";
+           receiveLine(socket.get(), kMaxReply, deadline) == "ok";
 }
 
 QStringList viewerArguments(const QString& helpFilePath, HelpCommand command, const QString& data)

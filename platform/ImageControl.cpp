@@ -9,26 +9,26 @@
 
 namespace platform {
 
-TImage::TImage(QWidget* parent) : QWidget(parent)
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TImage::setPicture(Picture picture)
+void ImageControl::setPicture(Picture picture)
 {
     picture_ = std::move(picture);
-    if (AutoSize && !picture_.isEmpty())
+    if (autoSize && !picture_.isEmpty())
         resize(picture_.size());
     update();
 }
 
-void TImage::clearPicture()
+void ImageControl::clearPicture()
 {
     picture_ = Picture();
     update();
 }
 
-QImage& TImage::canvas()
+QImage& ImageControl::canvas()
 {
     if (picture_.isEmpty()) {
         QImage blank(size(), QImage::Format_RGB32);
@@ -38,73 +38,73 @@ QImage& TImage::canvas()
     return picture_.bitmap();
 }
 
-void TImage::invertLine(QPoint from, QPoint to)
+void ImageControl::invertLine(QPoint from, QPoint to)
 {
     canvas();
     picture_.invertLine(from, to);
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void ImageControl::paintEvent(QPaintEvent*)
 {
     if (picture_.isEmpty())
         return;
     QPainter painter(this);
-    if (Stretch)
+    if (stretch)
         painter.drawImage(rect(), picture_.image());
     else
         painter.drawImage(0, 0, picture_.image());
 }
 
-void TImage::mousePressEvent(QMouseEvent* event)
+void ImageControl::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton && RightButtonOpensContextMenu) {
+    if (event->button() == Qt::RightButton && rightButtonOpensContextMenu) {
         event->ignore();
         return;
     }
     const QPoint p = event->position().toPoint();
-    if (OnMouseDown)
-        OnMouseDown(event->button(), wrap16(p.x()), wrap16(p.y()));
+    if (onMouseDown)
+        onMouseDown(event->button(), wrap16(p.x()), wrap16(p.y()));
     // A modal box opened by the press takes the mouse, and the release of this press goes to
     // it. When the button is up again by the time the handler is back, the press is finished
     // here as its release would have finished it.
     // While it is still held, the control takes the mouse again, so that the release comes
     // here and not to wherever Qt routes it after the box.
     if (!(QGuiApplication::mouseButtons() & event->button())) {
-        if (OnMouseUp) {
+        if (onMouseUp) {
             const QPoint now = mapFromGlobal(QCursor::pos());
-            OnMouseUp(event->button(), wrap16(now.x()), wrap16(now.y()));
+            onMouseUp(event->button(), wrap16(now.x()), wrap16(now.y()));
         }
     } else if (isVisible() && !QWidget::mouseGrabber()) {
         grabMouse();
     }
 }
 
-void TImage::mouseDoubleClickEvent(QMouseEvent* event)
+void ImageControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click is a press like any other.
     mousePressEvent(event);
 }
 
-void TImage::mouseMoveEvent(QMouseEvent* event)
+void ImageControl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    if (OnMouseMove)
-        OnMouseMove(wrap16(p.x()), wrap16(p.y()));
+    if (onMouseMove)
+        onMouseMove(wrap16(p.x()), wrap16(p.y()));
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event)
+void ImageControl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (QWidget::mouseGrabber() == this &&
         !(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)))
         releaseMouse();
-    if (event->button() == Qt::RightButton && RightButtonOpensContextMenu) {
+    if (event->button() == Qt::RightButton && rightButtonOpensContextMenu) {
         event->ignore();
         return;
     }
     const QPoint p = event->position().toPoint();
-    if (OnMouseUp)
-        OnMouseUp(event->button(), wrap16(p.x()), wrap16(p.y()));
+    if (onMouseUp)
+        onMouseUp(event->button(), wrap16(p.x()), wrap16(p.y()));
 }
 
 } // namespace platform

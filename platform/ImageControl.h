@@ -12,23 +12,26 @@
 
 namespace platform {
 
-class TImage : public QWidget
+class ImageControl : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TImage(QWidget* parent = nullptr);
+    explicit ImageControl(QWidget* parent = nullptr);
 
-    bool AutoSize = false; // every non-empty picture set gives the control its size
-    bool Stretch = false;  // draw the picture scaled to the control
+    bool autoSize = false; // every non-empty picture set gives the control its size
+    bool stretch = false;  // draw the picture scaled to the control
     // The right button opens the owner's context menu instead of reaching the handlers.
-    bool RightButtonOpensContextMenu = false;
+    bool rightButtonOpensContextMenu = false;
 
     using ButtonHandler = std::function<void(Qt::MouseButton, std::int16_t x, std::int16_t y)>;
-    ButtonHandler OnMouseDown;
-    std::function<void(std::int16_t x, std::int16_t y)> OnMouseMove;
-    ButtonHandler OnMouseUp;
+    ButtonHandler onMouseDown;
+    std::function<void(std::int16_t x, std::int16_t y)> onMouseMove;
+    ButtonHandler onMouseUp;
 
     const Picture& picture() const { return picture_; }
+    // True when the control can be drawn on: it holds a bitmap, or nothing (`canvas` then
+    // makes one); an icon or a metafile cannot.
+    bool isDrawable() const { return picture_.isEmpty() || picture_.kind() == Picture::Kind::Bitmap; }
     void setPicture(Picture picture);
     // Empties the picture; the control keeps its size and position.
     void clearPicture();

@@ -25,13 +25,13 @@ namespace {
 
 // The mixer always runs as signed 16-bit stereo at CD rate; SDL converts to whatever the
 // output wants. 2048 frames keep FluidSynth from running short without delaying stop much.
-constexpr int OutputRate = 44100;
-constexpr int OutputChannels = 2;
-constexpr int OutputFrames = 2048;
+constexpr int kOutputRate = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kOutputFrames = 2048;
 
 // Where Debian's soundfont packages register the General MIDI soundfont of the system.
-constexpr std::array DefaultSoundFonts = {"/usr/share/sounds/sf2/default-GM.sf2",
-                                          "/usr/share/sounds/sf3/default-GM.sf3"};
+constexpr std::array kDefaultSoundFonts = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                           "/usr/share/sounds/sf3/default-GM.sf3"};
 
 enum class DeviceKind { Sequencer, WaveAudio };
 
@@ -245,9 +245,9 @@ bool isStandardMidiFile(const MusicFile& file)
     return true;
 }
 
-constexpr std::uint16_t FormatPcm = 1;
-constexpr std::uint16_t FormatFloat = 3;
-constexpr std::uint16_t FormatExtensible = 0xFFFE;
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
 bool isPlayableFormat(const std::string& fmt)
 {
@@ -255,7 +255,7 @@ bool isPlayableFormat(const std::string& fmt)
     const std::uint16_t channels = littleEndian16(fmt, 2);
     const std::uint32_t rate = littleEndian32(fmt, 4);
     const std::uint16_t bits = littleEndian16(fmt, 14);
-    if (tag == FormatExtensible) {
+    if (tag == kFormatExtensible) {
         // The real format is the first two bytes of the sub-format identifier.
         if (fmt.size() < 40)
             return false;
@@ -263,9 +263,9 @@ bool isPlayableFormat(const std::string& fmt)
     }
     if (channels < 1 || channels > 8 || rate == 0)
         return false;
-    if (tag == FormatPcm)
+    if (tag == kFormatPcm)
         return bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (tag == FormatFloat)
+    if (tag == kFormatFloat)
         return bits == 32 || bits == 64;
     return false;
 }
@@ -312,7 +312,7 @@ std::string soundFonts()
         }
         return {};
     }
-    for (const char* path : DefaultSoundFonts)
+    for (const char* path : kDefaultSoundFonts)
         if (exists(path))
             return path;
     return {};
@@ -332,7 +332,7 @@ public:
             sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName.constData());
         if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0)
             fail(media_text::NoAudioOutput);
-        if (sdl.openAudioDevice(OutputRate, AUDIO_S16SYS, OutputChannels, OutputFrames, nullptr, 0) != 0) {
+        if (sdl.openAudioDevice(kOutputRate, AUDIO_S16SYS, kOutputChannels, kOutputFrames, nullptr, 0) != 0) {
             sdl.quitSubSystem(SDL_INIT_AUDIO);
             fail(media_text::NoAudioOutput);
         }

@@ -9,19 +9,19 @@
 namespace platform {
 namespace {
 
-constexpr double ScreenDotsPerInch = 96;
+constexpr double kScreenDotsPerInch = 96;
 // The largest picture a metafile is drawn into: enough for any real drawing at screen
 // resolution, small enough that a few header bytes cannot claim gigabytes. A metafile whose
 // frame is larger is drawn smaller, keeping its proportions, as picture viewers show it.
-constexpr double MaxSide = 8192;
-constexpr double MaxPixels = 16 * 1024 * 1024;
+constexpr double kMaxSide = 8192;
+constexpr double kMaxPixels = 16 * 1024 * 1024;
 
 // The factor that brings a picture of `width` x `height` within the limits; 1 when it fits.
 double fittingScale(double width, double height)
 {
-    double scale = std::min({1.0, MaxSide / width, MaxSide / height});
-    if (width * scale * height * scale > MaxPixels)
-        scale = std::sqrt(MaxPixels / (width * height));
+    double scale = std::min({1.0, kMaxSide / width, kMaxSide / height});
+    if (width * scale * height * scale > kMaxPixels)
+        scale = std::sqrt(kMaxPixels / (width * height));
     return scale;
 }
 
@@ -34,8 +34,8 @@ QImage render(std::string_view bytes)
     if (metafile.placeable) {
         const wmf::PlaceableHeader& box = *metafile.placeable;
         window = QRectF(box.left, box.top, box.right - box.left, box.bottom - box.top);
-        width = std::abs(window.width()) * ScreenDotsPerInch / box.unitsPerInch;
-        height = std::abs(window.height()) * ScreenDotsPerInch / box.unitsPerInch;
+        width = std::abs(window.width()) * kScreenDotsPerInch / box.unitsPerInch;
+        height = std::abs(window.height()) * kScreenDotsPerInch / box.unitsPerInch;
     } else {
         window = wmf::defaultWindow(metafile);
         width = std::abs(window.width());

@@ -21,11 +21,11 @@ constexpr const char* kTooLarge = "Bild ist zu groß";
 
 // The largest bitmap taken: an 8K screen's worth of pixels (7680 x 4320 fits), 128 MB once
 // held at four bytes a pixel, and no side longer than a window system can show.
-constexpr std::int64_t MaxBitmapPixels = 32 * 1024 * 1024;
-constexpr std::int64_t MaxBitmapSide = 32767;
+constexpr std::int64_t kMaxBitmapPixels = 32 * 1024 * 1024;
+constexpr std::int64_t kMaxBitmapSide = 32767;
 
 // Enough of a bitmap file to see its size: the file header and the start of the info header.
-constexpr std::size_t BitmapHeadSize = 14 + 40;
+constexpr std::size_t kBitmapHeadSize = 14 + 40;
 
 std::string unknownExtension(const AnsiText& ext)
 {
@@ -92,11 +92,12 @@ void checkBitmapSize(std::string_view head, std::uint64_t fileSize)
     }
     if (width <= 0 || height <= 0)
         return;
-    const bool tooLarge = width > MaxBitmapSide || height > MaxBitmapSide || width * height > MaxBitmapPixels;
+    const bool tooLarge =
+        width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > kMaxBitmapPixels;
     if (!tooLarge)
         return;
-    constexpr std::int64_t Uncompressed = 0, BitFields = 3;
-    if (compression == Uncompressed || compression == BitFields) {
+    constexpr std::int64_t kUncompressed = 0, kBitFields = 3;
+    if (compression == kUncompressed || compression == kBitFields) {
         const std::int64_t rowBytes = (width * std::max<std::int64_t>(bitsPerPixel, 1) + 31) / 32 * 4;
         const std::uint64_t pixelsAt = little32(bytes, 10);
         if (fileSize < pixelsAt ||
@@ -146,7 +147,7 @@ std::string readPictureBytes(const AnsiText& ansiName, Picture::Kind kind)
         cannotOpen(ansiName);
     }
     if (kind == Picture::Kind::Bitmap) {
-        while (bytes.size() < BitmapHeadSize && readMore(BitmapHeadSize - bytes.size()) != 0) {
+        while (bytes.size() < kBitmapHeadSize && readMore(kBitmapHeadSize - bytes.size()) != 0) {
         }
         checkBitmapSize(bytes, static_cast<std::uint64_t>(std::max(fileSize, 0LL)));
     }

@@ -5,9 +5,9 @@
 
 namespace platform {
 namespace {
-constexpr int CR = 0x0D;
-constexpr int LF = 0x0A;
-constexpr int CtrlZ = 0x1A;
+constexpr int kCR = 0x0D;
+constexpr int kLF = 0x0A;
+constexpr int kCtrlZ = 0x1A;
 constexpr const char* kNotANumber = "Ungültige numerische Eingabe";
 } // namespace
 
@@ -48,7 +48,7 @@ int TextReader::peek()
         }
     }
     const int byte = static_cast<unsigned char>(buffer_[pos_]);
-    if (byte == CtrlZ) {
+    if (byte == kCtrlZ) {
         ended_ = true;
         return -1;
     }
@@ -66,8 +66,8 @@ int TextReader::take()
 void TextReader::skipRestOfLine()
 {
     for (int c = take(); c >= 0; c = take()) {
-        if (c == CR) {
-            if (peek() == LF)
+        if (c == kCR) {
+            if (peek() == kLF)
                 take();
             return;
         }
@@ -82,11 +82,11 @@ AnsiText TextReader::readLine()
         const int c = peek();
         if (c < 0)
             return line;
-        if (c == CR) {
+        if (c == kCR) {
             skipRestOfLine();
             return line;
         }
-        if (line.size() == MaxAnsiLength) {
+        if (line.size() == kMaxAnsiLength) {
             lineWasCut_ = true;
             skipRestOfLine();
             return line;

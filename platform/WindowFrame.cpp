@@ -13,13 +13,13 @@ namespace platform {
 namespace {
 
 // The Motif hints: which functions the window manager offers and which decorations it draws.
-constexpr long HintFunctions = 1L << 0;
-constexpr long HintDecorations = 1L << 1;
-constexpr long FunctionMove = 1L << 2;
-constexpr long FunctionClose = 1L << 5;
-constexpr long DecorationBorder = 1L << 1;
-constexpr long DecorationTitle = 1L << 3;
-constexpr long DecorationMenu = 1L << 4;
+constexpr long kHintFunctions = 1L << 0;
+constexpr long kHintDecorations = 1L << 1;
+constexpr long kFunctionMove = 1L << 2;
+constexpr long kFunctionClose = 1L << 5;
+constexpr long kDecorationBorder = 1L << 1;
+constexpr long kDecorationTitle = 1L << 3;
+constexpr long kDecorationMenu = 1L << 4;
 
 Display* x11Display()
 {
@@ -34,8 +34,8 @@ void writeMotifHints(QWidget& window, BorderIcons icons)
         return;
     const bool menu = icons == BorderIcons::SystemMenu;
     // flags, functions, decorations, input mode, status; longs as Xlib wants 32-bit items.
-    std::array<long, 5> hints{HintFunctions | HintDecorations, FunctionMove | (menu ? FunctionClose : 0),
-                              DecorationBorder | DecorationTitle | (menu ? DecorationMenu : 0), 0, 0};
+    std::array<long, 5> hints{kHintFunctions | kHintDecorations, kFunctionMove | (menu ? kFunctionClose : 0),
+                              kDecorationBorder | kDecorationTitle | (menu ? kDecorationMenu : 0), 0, 0};
     const auto id = static_cast<Window>(window.winId());
     const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XChangeProperty(display, id, motif, motif, 32, PropModeReplace,

@@ -6,7 +6,7 @@
 namespace platform::wmf {
 namespace {
 
-constexpr uint32_t BiRgb = 0, BiBitfields = 3;
+constexpr uint32_t kBiRgb = 0, kBiBitfields = 3;
 
 void putU16(QByteArray& out, uint16_t value)
 {
@@ -22,7 +22,7 @@ void putU32(QByteArray& out, uint32_t value)
 
 bool sizeAllowed(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= 32767 && height <= 32767 && width * height <= MaxBitmapPixels;
+    return width > 0 && height > 0 && width <= 32767 && height <= 32767 && width * height <= kMaxBitmapPixels;
 }
 
 } // namespace
@@ -34,7 +34,7 @@ QImage decodeDib(const Bytes& dib, bool paletteIndices, const std::vector<QColor
     const uint32_t headerSize = dib.u32(0);
     qint64 width = 0, height = 0;
     unsigned bitCount = 0;
-    uint32_t compression = BiRgb, coloursUsed = 0;
+    uint32_t compression = kBiRgb, coloursUsed = 0;
     std::size_t entrySize = 4;
     if (headerSize == 12 && dib.has(0, 12)) {
         width = dib.u16(4);
@@ -54,13 +54,13 @@ QImage decodeDib(const Bytes& dib, bool paletteIndices, const std::vector<QColor
         return {};
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return {};
-    if (compression > BiBitfields)
+    if (compression > kBiBitfields)
         return {};
 
     std::size_t entries = coloursUsed;
     if (bitCount <= 8 && (coloursUsed == 0 || coloursUsed > (1u << bitCount)))
         entries = std::size_t{1} << bitCount;
-    const std::size_t masks = (compression == BiBitfields && headerSize == 40) ? 12 : 0;
+    const std::size_t masks = (compression == kBiBitfields && headerSize == 40) ? 12 : 0;
     const std::size_t tableBytes = entries * (paletteIndices ? 2 : entrySize);
     const std::size_t tableAt = headerSize + masks;
     if (!dib.has(tableAt, tableBytes))

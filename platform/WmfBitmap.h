@@ -11,7 +11,7 @@
 namespace platform::wmf {
 
 // Largest bitmap a record may carry, in pixels, so a few bytes cannot ask for gigabytes.
-constexpr qint64 MaxBitmapPixels = 16 * 1024 * 1024;
+constexpr qint64 kMaxBitmapPixels = 16 * 1024 * 1024;
 
 // Decodes the DIB `dib` (info header, colour table, bits). With `paletteIndices` the colour
 // table holds 16-bit indices into `palette` instead of colours. Returns a null image for

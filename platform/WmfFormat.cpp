@@ -5,10 +5,10 @@
 namespace platform::wmf {
 namespace {
 
-constexpr uint32_t PlaceableKey = 0x9AC6CDD7u;
-constexpr std::size_t PlaceableSize = 22;
-constexpr std::size_t HeaderSize = 18;
-constexpr std::size_t RecordHeaderSize = 6;
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7u;
+constexpr std::size_t kPlaceableSize = 22;
+constexpr std::size_t kHeaderSize = 18;
+constexpr std::size_t kRecordHeaderSize = 6;
 
 PlaceableHeader readPlaceable(const Bytes& file)
 {
@@ -72,27 +72,28 @@ Metafile parseMetafile(std::string_view bytes)
     const Bytes file(bytes);
     Metafile metafile;
     std::size_t at = 0;
-    if (file.has(0, PlaceableSize) && file.u32(0) == PlaceableKey) {
+    if (file.has(0, kPlaceableSize) && file.u32(0) == kPlaceableKey) {
         metafile.placeable = readPlaceable(file);
-        at = PlaceableSize;
+        at = kPlaceableSize;
     }
 
-    if (!file.has(at, HeaderSize))
+    if (!file.has(at, kHeaderSize))
         invalid();
-    const Bytes header = file.sub(at, HeaderSize);
+    const Bytes header = file.sub(at, kHeaderSize);
     const uint16_t type = header.u16(0);
     const uint16_t headerWords = header.u16(2);
     const uint16_t version = header.u16(4);
-    if ((type != 1 && type != 2) || headerWords != HeaderSize / 2 || (version != 0x0100 && version != 0x0300))
+    if ((type != 1 && type != 2) || headerWords != kHeaderSize / 2 ||
+        (version != 0x0100 && version != 0x0300))
         invalid();
     metafile.objectCount = header.u16(10);
-    at += HeaderSize;
+    at += kHeaderSize;
 
     // Each record is at least three words long, so the walk always moves on and ends.
     for (;;) {
-        if (!file.has(at, RecordHeaderSize))
+        if (!file.has(at, kRecordHeaderSize))
             invalid();
-        const Bytes head = file.sub(at, RecordHeaderSize);
+        const Bytes head = file.sub(at, kRecordHeaderSize);
         const uint32_t words = head.u32(0);
         const uint16_t function = head.u16(4);
         if (words < 3 || words > (file.size() - at) / 2)
@@ -100,7 +101,7 @@ Metafile parseMetafile(std::string_view bytes)
         if (function == fn::Eof)
             break;
         const std::size_t length = static_cast<std::size_t>(words) * 2;
-        metafile.records.push_back({function, file.sub(at + RecordHeaderSize, length - RecordHeaderSize)});
+        metafile.records.push_back({function, file.sub(at + kRecordHeaderSize, length - kRecordHeaderSize)});
         at += length;
     }
     return metafile;

@@ -18,36 +18,36 @@ namespace platform::wmf {
 namespace {
 
 // Pen styles, brush styles, modes and raster operations of the drawing records.
-constexpr int PsSolid = 0, PsDash = 1, PsDot = 2, PsDashDot = 3, PsDashDotDot = 4, PsNull = 5;
-constexpr int BsSolid = 0, BsNull = 1, BsHatched = 2;
-constexpr int MmIsotropic = 7;
-constexpr int BkTransparent = 1;
-constexpr int Winding = 2;
-constexpr uint16_t TaUpdateCp = 0x0001, TaRight = 0x0002, TaCenter = 0x0006, TaBottom = 0x0008,
+constexpr int kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsNull = 5;
+constexpr int kBsSolid = 0, kBsNull = 1, kBsHatched = 2;
+constexpr int kMmIsotropic = 7;
+constexpr int kBkTransparent = 1;
+constexpr int kWinding = 2;
+constexpr uint16_t kTaUpdateCp = 0x0001, kTaRight = 0x0002, kTaCenter = 0x0006, kTaBottom = 0x0008,
                    TaBaseline = 0x0018;
-constexpr uint16_t EtoOpaque = 0x0002, EtoClipped = 0x0004, EtoPdy = 0x2000;
-constexpr int R2Black = 1, R2NotCopyPen = 4, R2Nop = 11, R2CopyPen = 13, R2White = 16;
-constexpr uint32_t Blackness = 0x00000042, DstInvert = 0x00550009, PatInvert = 0x005A0049,
+constexpr uint16_t kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000;
+constexpr int kR2Black = 1, kR2NotCopyPen = 4, kR2Nop = 11, kR2CopyPen = 13, kR2White = 16;
+constexpr uint32_t kBlackness = 0x00000042, kDstInvert = 0x00550009, kPatInvert = 0x005A0049,
                    SrcInvert = 0x00660046, SrcAnd = 0x008800C6, Dest = 0x00AA0029, SrcPaint = 0x00EE0086,
                    NotSrcCopy = 0x00330008, Whiteness = 0x00FF0062;
 
 // Saved states beyond this depth are not kept; a file cannot make us hold unbounded copies.
-constexpr std::size_t MaxSavedStates = 1024;
+constexpr std::size_t kMaxSavedStates = 1024;
 // A device font larger than this draws nothing sensible and only costs time.
-constexpr double MaxFontPixels = 4096;
+constexpr double kMaxFontPixels = 4096;
 // What a fresh device context draws text with: its system font, in pixels.
-constexpr int DefaultFontPixels = 16;
+constexpr int kDefaultFontPixels = 16;
 
 struct Pen
 {
-    int style = PsSolid;
+    int style = kPsSolid;
     int width = 0; // logical units; 0 is one pixel whatever the scale
     QColor colour = Qt::black;
 };
 
 struct Brush
 {
-    int style = BsSolid;
+    int style = kBsSolid;
     QColor colour = Qt::white;
     int hatch = 0;
     QImage pattern; // set for pattern brushes
@@ -81,7 +81,7 @@ struct DcState
     bool opaqueBackground = true;
     uint16_t textAlign = 0;
     Qt::FillRule fillRule = Qt::OddEvenFill;
-    int rop2 = R2CopyPen;
+    int rop2 = kR2CopyPen;
     Pen pen;
     Brush brush;
     Font font;
@@ -202,7 +202,7 @@ QPainter::CompositionMode blitMode(uint32_t rop)
     case SrcPaint:
         return QPainter::RasterOp_SourceOrDestination;
     case SrcInvert:
-    case PatInvert:
+    case kPatInvert:
         return QPainter::RasterOp_SourceXorDestination;
     case NotSrcCopy:
         return QPainter::RasterOp_NotSource;
@@ -306,7 +306,7 @@ private:
     {
         double sx = image_.width() / dc_.windowExt.width();
         double sy = image_.height() / dc_.windowExt.height();
-        if (dc_.mapMode == MmIsotropic) {
+        if (dc_.mapMode == kMmIsotropic) {
             const double s = std::min(std::abs(sx), std::abs(sy));
             sx = std::copysign(s, sx);
             sy = std::copysign(s, sy);
@@ -387,14 +387,14 @@ void Player::selectObject(uint16_t index)
 
 bool Player::setUpPenAndBrush(bool fill)
 {
-    if (dc_.rop2 == R2Nop)
+    if (dc_.rop2 == kR2Nop)
         return false;
     QColor penColour = dc_.pen.colour, brushColour = dc_.brush.colour;
-    if (dc_.rop2 == R2Black)
+    if (dc_.rop2 == kR2Black)
         penColour = brushColour = Qt::black;
-    else if (dc_.rop2 == R2White)
+    else if (dc_.rop2 == kR2White)
         penColour = brushColour = Qt::white;
-    else if (dc_.rop2 == R2NotCopyPen) {
+    else if (dc_.rop2 == kR2NotCopyPen) {
         penColour = QColor(~penColour.rgb());
         brushColour = QColor(~brushColour.rgb());
     }
@@ -402,17 +402,17 @@ bool Player::setUpPenAndBrush(bool fill)
 
     const Pen& pen = dc_.pen;
     const int style = pen.style & 0x0F;
-    if (style == PsNull) {
+    if (style == kPsNull) {
         painter_.setPen(Qt::NoPen);
     } else {
         Qt::PenStyle qtStyle = Qt::SolidLine;
-        if (style == PsDash)
+        if (style == kPsDash)
             qtStyle = Qt::DashLine;
-        else if (style == PsDot)
+        else if (style == kPsDot)
             qtStyle = Qt::DotLine;
-        else if (style == PsDashDot)
+        else if (style == kPsDashDot)
             qtStyle = Qt::DashDotLine;
-        else if (style == PsDashDotDot)
+        else if (style == kPsDashDotDot)
             qtStyle = Qt::DashDotDotLine;
         const int cap = (pen.style >> 8) & 0x0F, join = (pen.style >> 12) & 0x0F;
         QPen qtPen(penColour, devicePenWidth(pen.width), qtStyle,
@@ -426,13 +426,13 @@ bool Player::setUpPenAndBrush(bool fill)
         painter_.setPen(qtPen);
     }
 
-    if (!fill || dc_.brush.style == BsNull) {
+    if (!fill || dc_.brush.style == kBsNull) {
         painter_.setBrush(Qt::NoBrush);
     } else if (!dc_.brush.pattern.isNull()) {
         QBrush brush(dc_.brush.pattern);
         brush.setTransform(transform().inverted()); // patterns repeat in picture pixels
         painter_.setBrush(brush);
-    } else if (dc_.brush.style == BsHatched) {
+    } else if (dc_.brush.style == kBsHatched) {
         static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
                                                      Qt::FDiagPattern, Qt::BDiagPattern,
                                                      Qt::CrossPattern, Qt::DiagCrossPattern};
@@ -447,7 +447,7 @@ void Player::drawShape(const QPainterPath& path)
 {
     if (!setUpPenAndBrush(true))
         return;
-    if (dc_.brush.style == BsHatched && dc_.opaqueBackground && dc_.brush.pattern.isNull())
+    if (dc_.brush.style == kBsHatched && dc_.opaqueBackground && dc_.brush.pattern.isNull())
         painter_.fillPath(path, dc_.bkColour);
     painter_.drawPath(path);
 }
@@ -507,13 +507,13 @@ void Player::drawText(QPointF at, std::string_view bytes, const std::vector<doub
     if (!f.face.isEmpty())
         font.setFamily(f.face);
     const double scaleY = std::abs(t.m22());
-    double pixels = f.height == 0 ? DefaultFontPixels : std::abs(f.height) * scaleY;
-    pixels = std::clamp(pixels, 1.0, MaxFontPixels);
+    double pixels = f.height == 0 ? kDefaultFontPixels : std::abs(f.height) * scaleY;
+    pixels = std::clamp(pixels, 1.0, kMaxFontPixels);
     font.setPixelSize(std::max(1, qRound(pixels)));
     if (f.height > 0) { // a cell height: ascent and descent together, not the em
         const double cell = QFontMetricsF(font).height();
         if (cell > 0)
-            font.setPixelSize(std::max(1, qRound(std::min(pixels * pixels / cell, MaxFontPixels))));
+            font.setPixelSize(std::max(1, qRound(std::min(pixels * pixels / cell, kMaxFontPixels))));
     }
     if (f.weight > 0)
         font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight, 1, 1000)));
@@ -533,29 +533,29 @@ void Player::drawText(QPointF at, std::string_view bytes, const std::vector<doub
     }
 
     const uint16_t align = dc_.textAlign;
-    const QPointF reference = t.map((align & TaUpdateCp) ? dc_.position : at);
+    const QPointF reference = t.map((align & kTaUpdateCp) ? dc_.position : at);
     double x = 0;
-    if ((align & TaCenter) == TaCenter)
+    if ((align & kTaCenter) == kTaCenter)
         x = -width / 2;
-    else if (align & TaRight)
+    else if (align & kTaRight)
         x = -width;
     double baseline = metrics.ascent();
     if ((align & TaBaseline) == TaBaseline)
         baseline = 0;
-    else if (align & TaBottom)
+    else if (align & kTaBottom)
         baseline = -metrics.descent();
 
     painter_.save();
     painter_.resetTransform();
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRect deviceBox = t.mapRect(box).toRect();
-    if (options & EtoOpaque)
+    if (options & kEtoOpaque)
         painter_.fillRect(deviceBox, dc_.bkColour);
-    if (options & EtoClipped)
+    if (options & kEtoClipped)
         painter_.setClipRect(deviceBox, Qt::IntersectClip);
     painter_.translate(reference);
     painter_.rotate(-f.escapement / 10.0);
-    if (dc_.opaqueBackground && !(options & EtoOpaque))
+    if (dc_.opaqueBackground && !(options & kEtoOpaque))
         painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), dc_.bkColour);
     painter_.setFont(font);
     painter_.setPen(dc_.textColour);
@@ -571,10 +571,10 @@ void Player::drawText(QPointF at, std::string_view bytes, const std::vector<doub
     }
     painter_.restore();
 
-    if (align & TaUpdateCp) {
+    if (align & kTaUpdateCp) {
         const double advance = width / std::abs(t.m11());
-        if ((align & TaCenter) != TaCenter)
-            dc_.position.rx() += (align & TaRight) ? -advance : advance;
+        if ((align & kTaCenter) != kTaCenter)
+            dc_.position.rx() += (align & kTaRight) ? -advance : advance;
     }
 }
 
@@ -583,7 +583,7 @@ void Player::fillWithBrush(const QPainterPath& path, const Brush& brush)
     const Brush kept = dc_.brush;
     const Pen keptPen = dc_.pen;
     dc_.brush = brush;
-    dc_.pen.style = PsNull;
+    dc_.pen.style = kPsNull;
     drawShape(path);
     dc_.brush = kept;
     dc_.pen = keptPen;
@@ -596,19 +596,19 @@ void Player::fillRect(const QRectF& logical, uint32_t rop)
     path.addRect(logical.normalized());
     if (rop == Dest)
         return;
-    if (rop == Blackness || rop == Whiteness) {
+    if (rop == kBlackness || rop == Whiteness) {
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter_.fillPath(path, rop == Blackness ? Qt::black : Qt::white);
+        painter_.fillPath(path, rop == kBlackness ? Qt::black : Qt::white);
         return;
     }
-    if (rop == DstInvert) {
+    if (rop == kDstInvert) {
         setMode(QPainter::RasterOp_NotDestination);
         painter_.fillPath(path, Qt::black);
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
     }
     const int rop2 = dc_.rop2;
-    dc_.rop2 = rop == PatInvert ? 7 : R2CopyPen;
+    dc_.rop2 = rop == kPatInvert ? 7 : kR2CopyPen;
     fillWithBrush(path, dc_.brush);
     dc_.rop2 = rop2;
 }
@@ -687,7 +687,7 @@ bool Player::playStateRecord(const Record& r)
         dc_.bkColour = colourAt(r.params, 0, dc_.palette.get());
         break;
     case fn::SetBkMode:
-        dc_.opaqueBackground = r.word(0) != BkTransparent;
+        dc_.opaqueBackground = r.word(0) != kBkTransparent;
         break;
     case fn::SetTextColor:
         dc_.textColour = colourAt(r.params, 0, dc_.palette.get());
@@ -696,7 +696,7 @@ bool Player::playStateRecord(const Record& r)
         dc_.textAlign = static_cast<uint16_t>(r.word(0));
         break;
     case fn::SetPolyFillMode:
-        dc_.fillRule = r.word(0) == Winding ? Qt::WindingFill : Qt::OddEvenFill;
+        dc_.fillRule = r.word(0) == kWinding ? Qt::WindingFill : Qt::OddEvenFill;
         break;
     case fn::SetRop2:
         dc_.rop2 = r.word(0);
@@ -704,7 +704,7 @@ bool Player::playStateRecord(const Record& r)
     case fn::SetStretchBltMode:
         break; // bitmaps are always stretched by dropping or repeating pixels
     case fn::SaveDc:
-        if (saved_.size() < MaxSavedStates)
+        if (saved_.size() < kMaxSavedStates)
             saved_.push_back(dc_);
         break;
     case fn::RestoreDc: {
@@ -975,14 +975,14 @@ void Player::drawExtTextOut(const Record& r)
         throw ShortRecord();
     std::size_t textAt = 8;
     QRectF box;
-    if (options & (EtoOpaque | EtoClipped)) {
+    if (options & (kEtoOpaque | kEtoClipped)) {
         box = rectFromCorners(r.word(4), r.word(5), r.word(6), r.word(7));
         textAt = 16;
     }
     const std::size_t count = static_cast<std::size_t>(length);
     const std::string_view text = r.params.sub(textAt, count).view();
     const std::size_t dxAt = textAt + ((count + 1) & ~std::size_t{1});
-    const std::size_t stride = (options & EtoPdy) ? 4 : 2;
+    const std::size_t stride = (options & kEtoPdy) ? 4 : 2;
     std::vector<double> dx;
     if (r.params.has(dxAt, count * stride)) {
         dx.reserve(count);

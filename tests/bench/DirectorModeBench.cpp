@@ -2,7 +2,7 @@
 // proportion to the outlines' length, not to the wallpaper's area. The same 20 hotfields are
 // outlined on a small and on a 3840 x 2160 wallpaper; the times should be alike.
 
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include "desktop/Forms.h"
 

@@ -3,11 +3,11 @@
 //
 //   build/dev/bench/bench_ThemeLoadBench
 
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Resources that misbehave: each fails with its message or goes on, and nothing hangs or is lost.
 
-#include "AudioCapture.h"
-#include "HelpWindow.h"
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
 #include "desktop/Forms.h"
+#include "helpviewer/HelpWindow.h"
 #include "platform/Failure.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ namespace {
 
 TEST(BadInput, AWallpaperThatIsAPipeFailsAtOnceInsteadOfWaitingForAWriter)
 {
-    testApp().Title = QStringLiteral("Zentaro");
+    testApp().title = QStringLiteral("Zentaro");
     const QString dir = makeTempDir();
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/PIPE.BMP").constData(), 0600), 0);
     std::string theme = "Rohr\r\n" + QFile::encodeName(dir).toStdString() + "/PIPE.BMP\r\n\r\n\r\n0\r\n";

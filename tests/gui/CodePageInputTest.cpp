@@ -1,9 +1,9 @@
 // Texts typed for the theme file (password, theme name) with characters inside and outside
 // the code page: what the fields take, what a save stores, what the gate then accepts.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
 #include "desktop/Forms.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ class CodePageInput : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         forms = std::make_unique<DesktopForms>();
     }
 

@@ -1,11 +1,11 @@
 // The desktop's commands, the password gate and the activation of hotfields, driven through
 // the real forms with the dialogs answered by script.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "X11Session.h"
 #include "desktop/Forms.h"
 #include "desktop/ThemeFile.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ class DesktopCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testing_support::testApp().Title = QStringLiteral("Zentaro");
+        testing_support::testApp().title = QStringLiteral("Zentaro");
         dir = testing_support::makeTempDir();
         inTestDir = std::make_unique<testing_support::CurrentDir>(dir);
         QImage wallpaper(200, 150, QImage::Format_RGB32);
@@ -220,7 +220,7 @@ TEST_F(DesktopCommands, NewResetsTheThemeAndASaveRightAfterWritesWhatRemains)
     form().Neu1Click();
     EXPECT_TRUE(form().Image1->picture().isEmpty());
     EXPECT_EQ(form().Image1->size(), QSize(200, 150)); // keeps its size
-    EXPECT_EQ(form().colour(), SystemDesktopColour);
+    EXPECT_EQ(form().colour(), kSystemDesktopColour);
     EXPECT_FALSE(form().modes.DeleteArmed || form().modes.DrawArmed || form().modes.DirectorMode);
 
     dialogs.answerFile(dir + QStringLiteral("/NEU.DSK"));

@@ -1,12 +1,12 @@
 // Start-up of the desktop window: which theme it loads, what a failure leaves, where the
 // picture sits, and the window and menus it shows.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
 #include "desktop/Unit2.h"
 #include "desktop/Unit3.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,6 @@ using platform::Button;
 
 namespace {
 
-QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->geometry().size();
-}
-
 // A theme path as an old theme file holds it: '\' separators and upper-case letters.
 std::string dosStyle(const QString& path)
 {
@@ -43,7 +38,7 @@ class DesktopStartup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         dir = makeTempDir();
         // A wallpaper 3 pixels wider and 101 lower than the screen: the odd difference is
         // truncated toward zero on the left (-3 / 2 = -1) and halved on the top.
@@ -89,7 +84,7 @@ protected:
     void expectNothingLoaded()
     {
         EXPECT_EQ(Form2->Edit1->text(), "unbenannt");
-        EXPECT_EQ(form().colour(), SystemDesktopColour);
+        EXPECT_EQ(form().colour(), kSystemDesktopColour);
         EXPECT_TRUE(form().Image1->picture().isEmpty());
         EXPECT_EQ(form().Image1->geometry(), QRect(0, 0, 427, 254));
         for (int k = 1; k <= 20; ++k)
@@ -199,7 +194,7 @@ TEST_F(DesktopStartup, LoadFailingAfterThePictureKeepsWhatItApplied)
     EXPECT_EQ(Form2->Edit1->text(), "Kaputt");
     EXPECT_EQ(Form3->Edit2->text(), "pw");
     EXPECT_EQ(form().Image1->size(), wallpaperSize);
-    EXPECT_EQ(form().colour(), SystemDesktopColour);
+    EXPECT_EQ(form().colour(), kSystemDesktopColour);
     EXPECT_EQ(form().theme.HotfieldCount, 0);
     EXPECT_TRUE(form().theme.slot(1).isEmpty());
 }
@@ -215,40 +210,6 @@ TEST_F(DesktopStartup, WindowCoversTheScreenWithoutFrame)
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_FALSE(Form3->isVisible());
     EXPECT_EQ(Form4, nullptr); // made when it is first shown
-}
-
-TEST(DesktopCentring, SignedTruncatingDivision)
-{
-    const struct
-    {
-        QSize picture;
-        QPoint want;
-    } cases[] = {
-        {{800, 600}, {-80, -60}}, {{300, 200}, {170, 140}}, {{641, 481}, {0, 0}}, // -1 / 2 is 0
-        {{643, 483}, {-1, -1}},   {{639, 479}, {0, 0}},     {{640, 480}, {0, 0}}, {{1, 1}, {319, 239}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(centredPosition({640, 480}, c.picture), c.want)
-            << c.picture.width() << "x" << c.picture.height();
-}
-
-TEST(DesktopArguments, FirstArgumentAsTheOldCommandLineGaveIt)
-{
-    const struct
-    {
-        QStringList arguments;
-        AnsiText want;
-    } cases[] = {
-        {{}, ""},
-        {{"A.DSK", "B.DSK"}, "A.DSK"},
-        {{"MEIN THEMA.DSK"}, "MEIN"}, // blanks separate even inside one argument
-        {{"\tX.DSK\n"}, "X.DSK"},     // so does every byte of code 32 or less
-        {{"\"Q.DSK\""}, "\"Q.DSK\""}, // quotation marks are ordinary characters
-        {{"", "B.DSK"}, "B.DSK"},
-        {{QStringLiteral("Bäume.DSK")}, "B\xE4ume.DSK"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(firstArgument(c.arguments), c.want) << c.arguments.join('|').toStdString();
 }
 
 TEST(DesktopMenus, EveryItemCaptionAndShortcut)

@@ -3,7 +3,7 @@
 // wide and high as its text (with its icon and the style's margins) needs, it stays inside
 // its parent, and no two of them overlap. Run at the scales the test programs choose.
 
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include "desktop/Forms.h"
 

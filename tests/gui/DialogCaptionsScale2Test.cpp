@@ -1,6 +1,6 @@
 // The dialogs' captions at scale 2, where fonts are laid out in device pixels of their own.
 
-#include "DialogCaptions.h"
+#include "tests/gui/DialogCaptions.h"
 
 TEST(DialogCaptions, ShowWholeAtScaleTwo)
 {

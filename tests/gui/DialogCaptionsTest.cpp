@@ -1,6 +1,6 @@
 // The dialogs' captions at scale 1.
 
-#include "DialogCaptions.h"
+#include "tests/gui/DialogCaptions.h"
 
 TEST(DialogCaptions, ShowWholeAtScaleOne)
 {

@@ -3,10 +3,10 @@
 // line, the image window and the about box. Presses go to the window as the system delivers
 // them, so a label lying over the picture takes the press as it would for a user.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
 #include "diary/DiaryLog.h"
 #include "diary/Forms.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,10 @@
 // The director dialog: its controls, entering and leaving director mode from the desktop's
 // menu, and the commands of its buttons.
 
-#include "AudioCapture.h"
-#include "DirectorFixture.h"
-#include "X11Session.h"
 #include "desktop/Colours.h"
+#include "tests/gui/DirectorFixture.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/X11Session.h"
 
 #include "desktop/Unit3.h"
 #include "platform/Failure.h"
@@ -300,7 +300,7 @@ TEST_F(DirectorDialog, CancellingAChooserChangesNothing)
     showPatternedWallpaper();
     director.OpenDialog1.setFileName("C:\\BILD.BMP");
     director.OpenDialog2.setFileName("C:\\MUSIK.MID");
-    director.ColorDialog1.Color = 0x00336699;
+    director.ColorDialog1.colour = 0x00336699;
     const auto settings = form.settings();
     const QImage before = picture();
     const std::int32_t colour = form.colour();
@@ -332,10 +332,10 @@ TEST_F(DirectorDialog, AChosenColourColoursTheDesktopAtOnce)
 
 TEST_F(DirectorDialog, TheColourChooserOpensOnASystemColourAsTheDesktopShowsIt)
 {
-    director.ColorDialog1.Color = desktop::SystemDesktopColour; // as a theme file may hold it
+    director.ColorDialog1.colour = desktop::kSystemDesktopColour; // as a theme file may hold it
     dialogs.answerColour(std::nullopt);
     director.SpeedButton7Click();
-    EXPECT_EQ(dialogs.asked().at(0).colour.initial, desktop::colourOf(desktop::SystemDesktopColour));
+    EXPECT_EQ(dialogs.asked().at(0).colour.initial, desktop::colourOf(desktop::kSystemDesktopColour));
 }
 
 TEST_F(DirectorDialog, PasswordButtonShowsThePasswordDialogModally)
@@ -386,7 +386,7 @@ TEST_F(DirectorDialog, TheMusicChooserPlaysTheChoiceAndItsCancelStopsTheMusic)
 
 TEST_F(DirectorDialog, HelpOpensTheContentsThenTheDirectorTopic)
 {
-    testing_support::testApp().HelpFile = QStringLiteral("ZT.HLP");
+    testing_support::testApp().helpFile = QStringLiteral("ZT.HLP");
     qputenv("XDG_RUNTIME_DIR", testing_support::makeTempDir().toLocal8Bit());
     const QString server = platform::helpServerName(platform::findHelpFile(QStringLiteral("ZT.HLP")));
     const platform::FileDescriptor listener = platform::listenLocal(server);

@@ -1,8 +1,8 @@
 // Drawing and deleting hotfields on the picture in director mode, and what entering and
 // leaving do to the picture.
 
-#include "DirectorFixture.h"
-#include "ThemeFixtures.h"
+#include "tests/gui/DirectorFixture.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include "desktop/Colours.h"
 #include "desktop/ThemeFile.h"

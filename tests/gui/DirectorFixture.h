@@ -2,8 +2,8 @@
 // The desktop's windows made as at start, on an offscreen screen of 640 x 480, with scripted
 // dialogs; helpers to lay out hotfields and to work the picture with the mouse.
 
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include "desktop/Forms.h"
 #include "desktop/HotfieldEditing.h"

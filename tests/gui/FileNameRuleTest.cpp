@@ -2,11 +2,11 @@
 // system: kept whole up to 255 bytes, refused beyond, never cut into the name of another file;
 // the default extension added only to a name that does not exist.
 
-#include "AudioCapture.h"
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ class FileNameRule : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         qunsetenv("SDL_SOUNDFONTS");
     }
 
@@ -241,11 +241,11 @@ TEST_F(FileNameRule, TheDefaultExtensionIsAddedOnlyToANameThatDoesNotExist)
         {"/bin/true", "/bin/true"},
     };
     ScriptedDialogs dialogs;
-    platform::TOpenDialog chooser;
-    chooser.DefaultExt = "EXE";
+    platform::OpenFileDialog chooser;
+    chooser.defaultExt = "EXE";
     for (const auto& c : cases) {
         dialogs.answerFile(c.typed);
-        ASSERT_TRUE(chooser.Execute());
+        ASSERT_TRUE(chooser.execute());
         EXPECT_EQ(chooser.fileName(), ansi(c.want)) << c.typed.toStdString();
     }
 }

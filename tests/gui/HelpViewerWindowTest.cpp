@@ -1,7 +1,7 @@
-#include "HelpWindow.h"
-#include "ScriptedDialogs.h"
-#include "SearchDialog.h"
-#include "TestApp.h"
+#include "helpviewer/HelpWindow.h"
+#include "helpviewer/SearchDialog.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,7 +31,7 @@ const char* const kHelp = "@topic inhalt\n"
                           "@keywords Hotfield; Rahmen\n"
                           "Rechtecke auf dem Bild.\n";
 
-const QString JumpToRegie = QStringLiteral("JumpID(\"\", \"regie\")");
+const QString kJumpToRegie = QStringLiteral("JumpID(\"\", \"regie\")");
 
 class HelpViewer : public ::testing::Test
 {
@@ -141,7 +141,7 @@ TEST_F(HelpViewer, AKeywordOfSeveralTopicsOffersAChoice)
 TEST_F(HelpViewer, JumpIdShowsTheTopicOfTheOpenFile)
 {
     HelpWindow window(path);
-    for (const QString& macro : {JumpToRegie, QStringLiteral("JumpID(`', `REGIE')"),
+    for (const QString& macro : {kJumpToRegie, QStringLiteral("JumpID(`', `REGIE')"),
                                  QStringLiteral("JumpID(\"zt.hlp\", \"regie\")")}) {
         window.execute(HelpCommand::Contents);
         EXPECT_TRUE(window.execute(HelpCommand::Macro, macro));
@@ -166,7 +166,7 @@ TEST_F(HelpViewer, AJumpThatCannotBeMadeIsExplainedInTheWindow)
     };
     for (const Case& c : cases) {
         HelpWindow window(path);
-        window.execute(HelpCommand::Macro, JumpToRegie);
+        window.execute(HelpCommand::Macro, kJumpToRegie);
         EXPECT_TRUE(window.execute(HelpCommand::Macro, c.macro));
         EXPECT_EQ(window.currentContext(), "");
         EXPECT_EQ(window.windowTitle(), "Hilfe - " + c.title);
@@ -204,7 +204,7 @@ TEST_F(HelpViewer, ACommandWhileTheSearchIsOpenReplacesTheSearch)
 {
     HelpWindow window(path);
     dialogs.answerModal([&](QDialog& form) {
-        window.execute(HelpCommand::Macro, JumpToRegie);
+        window.execute(HelpCommand::Macro, kJumpToRegie);
         return form.result();
     });
     window.execute(HelpCommand::PartialKey, "");
@@ -233,7 +233,7 @@ TEST_F(HelpViewer, AHelpFileThatCannotBeReadIsReportedInTheViewersErrorBox)
         for (HelpCommand command : {HelpCommand::Contents, HelpCommand::PartialKey, HelpCommand::Macro}) {
             dialogs.clear();
             dialogs.answerMessage(Button::Ok);
-            EXPECT_FALSE(window.execute(command, command == HelpCommand::Macro ? JumpToRegie : QString()));
+            EXPECT_FALSE(window.execute(command, command == HelpCommand::Macro ? kJumpToRegie : QString()));
             EXPECT_FALSE(window.isVisible());
             ASSERT_EQ(dialogs.asked().size(), 1u);
             const auto& box = dialogs.asked().front().message;

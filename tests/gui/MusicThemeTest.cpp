@@ -5,9 +5,9 @@
 #include "platform/Application.h"
 #include "platform/MediaPlayer.h"
 
-#include "AudioCapture.h"
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The real file dialog, looked at while it is open: the filter entries as the user reads them
 // and the files each entry lists.
 
-#include "TestApp.h"
 #include "desktop/Forms.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class RealFileDialog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         platform::setDialogDriver(nullptr);
         forms = std::make_unique<DesktopForms>();
         for (const char* name : {"Prog.exe", "notes.txt", "plain", "thema.dsk", "ALT.DSK", "sub/x"})
@@ -58,7 +58,7 @@ protected:
     // Opens `chooser` in the folder, waits under each entry named in `wanted` (its index and
     // the names it should list, so that the wait ends as soon as the folder has been read),
     // and then chooses `choose` or cancels.
-    Seen look(platform::TFileDialog& chooser, const std::vector<std::pair<int, QStringList>>& wanted,
+    Seen look(platform::FileDialog& chooser, const std::vector<std::pair<int, QStringList>>& wanted,
               const QString& choose = {})
     {
         Seen seen;
@@ -96,7 +96,7 @@ protected:
                     dialog->reject();
             }
         });
-        chosen = chooser.Execute();
+        chosen = chooser.execute();
         return seen;
     }
 

@@ -1,13 +1,13 @@
 // Loading and saving themes from the desktop window: the dialogs asked, what each failure
 // shows, and what it leaves of the previous theme.
 
-#include "ChildProcess.h"
-#include "ScriptedDialogs.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
 #include "desktop/Forms.h"
 #include "desktop/Unit2.h"
 #include "desktop/Unit3.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,6 @@ using namespace testing_support;
 using platform::Button;
 
 namespace {
-
-QSize screenSize()
-{
-    return QGuiApplication::primaryScreen()->geometry().size();
-}
 
 // What the desktop shows of its theme, for comparing before and after a load.
 struct Shown
@@ -60,7 +55,7 @@ class ThemeLoadSave : public ::testing::Test
 protected:
     void SetUp() override
     {
-        testApp().Title = QStringLiteral("Zentaro");
+        testApp().title = QStringLiteral("Zentaro");
         dir = makeTempDir();
         forms = std::make_unique<DesktopForms>();
         writeFile(dir + "/ALT.BMP", bitmapBytes(patternImage(40, 30)));
@@ -99,7 +94,7 @@ protected:
                 Form3->Edit1->text(),
                 Form3->Edit2->text(),
                 form().colour(),
-                Form2->ColorDialog1.Color,
+                Form2->ColorDialog1.colour,
                 form().Image1->geometry(),
                 form().Image1->picture().isEmpty() ? 0u : form().Image1->picture().image().pixel(0, 0),
                 form().theme.HotfieldCount,
@@ -317,7 +312,7 @@ TEST_F(ThemeLoadSave, SaveRightAfterStartStoresColourZero)
     for (int k = 0; k < 20; ++k)
         want += "0,0,0,0,,\r\n";
     EXPECT_EQ(readFile(dir + "/LEER.DSK"), want);
-    EXPECT_EQ(form().colour(), SystemDesktopColour);
+    EXPECT_EQ(form().colour(), kSystemDesktopColour);
 }
 
 TEST_F(ThemeLoadSave, DiskFullKeepsThePreviousFile)

@@ -1,6 +1,6 @@
-#include "AudioCapture.h"
+#include "tests/support/AudioCapture.h"
 
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-constexpr int CaptureRate = 44100;
+constexpr int kCaptureRate = 44100;
 
 // Points SDL's audio at a fresh capture file; every later audio device open starts it anew.
 class DiskAudio
@@ -36,7 +36,7 @@ std::size_t firstLouder(const std::vector<std::int16_t>& samples, int level);
 // Frames in `ms` milliseconds of capture.
 constexpr std::size_t framesIn(int ms)
 {
-    return static_cast<std::size_t>(ms) * CaptureRate / 1000;
+    return static_cast<std::size_t>(ms) * kCaptureRate / 1000;
 }
 
 // A 16-bit mono PCM wave file of 440 Hz at 22050 Hz: one segment per entry of `amplitudes`,

@@ -1,8 +1,7 @@
-#include "DiaryDriver.h"
+#include "tests/support/DiaryDriver.h"
 
 #include <QRegularExpression>
 #include <X11/Xlib.h>
-#include <thread>
 
 namespace testing_support {
 namespace {
@@ -59,16 +58,17 @@ void DiaryDriver::clickPicture(int x, int y)
     const QPoint at = pictureOrigin() + QPoint(x, y) * scale_;
     x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     x_.click();
-    std::this_thread::sleep_for(300ms);
+    x_.inputTaken(window_);
 }
 
 void DiaryDriver::type(const QString& text)
 {
-    // One character for each call: xdotool maps a key for a character beyond the keyboard's
-    // and would map the next one onto the same key before the first was taken.
+    // One character for each call, each taken before the next: xdotool maps a key for a
+    // character beyond the keyboard's and would map the next one onto the same key before the
+    // first was taken.
     for (char32_t c : text.toUcs4()) {
         x_.xdotool({"type", QString::fromUcs4(&c, 1)});
-        std::this_thread::sleep_for(100ms);
+        x_.inputTaken(window_);
     }
 }
 
@@ -80,7 +80,7 @@ void DiaryDriver::addKeysFor(const QString& text) const
 void DiaryDriver::key(const QString& name)
 {
     x_.key(name);
-    std::this_thread::sleep_for(100ms);
+    x_.inputTaken(window_);
 }
 
 bool DiaryDriver::openLog(const QString& password)

@@ -2,7 +2,7 @@
 // Drives quorvant on a test's X server as a person does: clicks on the picture's zones, keys
 // typed one at a time, the close button's request, and looks at the window's pixels.
 
-#include "X11Session.h"
+#include "tests/support/X11Session.h"
 
 #include <QColor>
 #include <QImage>
@@ -27,6 +27,7 @@ public:
     void attach();
     QString window() const { return window_; }
 
+    // Each of these returns once the diary has taken the input (what it draws may follow).
     void clickPicture(int x, int y);
     // One key at a time, as a person types.
     void type(const QString& text);

@@ -1,4 +1,4 @@
-#include "RunningZt.h"
+#include "tests/support/RunningZt.h"
 
 namespace testing_support {
 
@@ -21,11 +21,20 @@ QString RunningZt::waitForWindow(int timeoutMs) const
     return x_.waitForWindow(kCaption, timeoutMs);
 }
 
-bool RunningZt::waitUntilStarted(int timeoutMs) const
+bool RunningZt::waitUntilStarted(const std::function<bool(const QImage&)>& started, int timeoutMs) const
 {
-    const bool shown = !waitForWindow(timeoutMs).isEmpty();
-    waitUntil([] { return false; }, 700);
-    return shown;
+    return !waitForWindow(timeoutMs).isEmpty() && waitUntil(
+                                                      [&] {
+                                                          const QImage shot = screenshot();
+                                                          return !shot.isNull() && started(shot);
+                                                      },
+                                                      timeoutMs);
+}
+
+bool RunningZt::menuBarShown(const QImage& screen)
+{
+    // The top row lies inside the menu bar at any scale; 60 pixels down lies below it.
+    return !screen.isNull() && screen.pixel(1, 3) != screen.pixel(1, 60);
 }
 
 QString RunningZt::enterDirectorMode(int attempts) const

@@ -2,11 +2,12 @@
 // zt as the X11 tests run it: started in a folder on a test's display, found by its window,
 // looked at through screenshots, stopped.
 
-#include "X11Session.h"
+#include "tests/support/X11Session.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace testing_support {
 
@@ -26,9 +27,13 @@ public:
 
     // Waits until the desktop's window shows; gives back its id, or nothing after `timeoutMs`.
     QString waitForWindow(int timeoutMs = 15000) const;
-    // Waits for the window, then gives the start-up load that runs right after the first show
-    // its moment.
-    bool waitUntilStarted(int timeoutMs = 15000) const;
+    // Waits for the window, then until the screen shows that the start-up load, which runs right
+    // after the first show, has run: `started` looks at a screenshot for it (the menu bar for a
+    // start without a theme, the wallpaper without the menu bar for one with a theme).
+    bool waitUntilStarted(const std::function<bool(const QImage&)>& started, int timeoutMs = 15000) const;
+    // The menu bar is on the screen: its row at the top differs from the desktop below it.
+    // Assumes no wallpaper reaches the screen's left edge.
+    static bool menuBarShown(const QImage& screen);
     // F3 until the desktop takes keys (pressed again while on, it only brings the dialog
     // forward); gives back the director dialog's window, or nothing after `attempts`.
     QString enterDirectorMode(int attempts = 20) const;

@@ -1,10 +1,12 @@
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include "platform/Failure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
@@ -48,6 +50,11 @@ std::string readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
     return file.readAll().toStdString();
+}
+
+QSize screenSize()
+{
+    return QGuiApplication::primaryScreen()->geometry().size();
 }
 
 QString sourcePath(const QString& relative)

@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,9 @@
 namespace testing_support {
 
 platform::Application& testApp();
+
+// The size of the screen the desktop window covers: the primary one.
+QSize screenSize();
 
 // A fresh temporary folder, removed at the end of the test program.
 QString makeTempDir();

@@ -1,4 +1,4 @@
-#include "ThemeFixtures.h"
+#include "tests/support/ThemeFixtures.h"
 
 #include <QBuffer>
 #include <QImageWriter>

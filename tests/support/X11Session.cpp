@@ -1,4 +1,4 @@
-#include "X11Session.h"
+#include "tests/support/X11Session.h"
 
 #include "platform/Files.h"
 
@@ -316,6 +316,44 @@ QString X11Session::waitForWindow(const QString& name, int timeoutMs, bool onlyV
         },
         timeoutMs);
     return id;
+}
+
+bool X11Session::inputTaken(const QString& window, int timeoutMs) const
+{
+    Display* x = XOpenDisplay(display_.toLatin1().constData());
+    if (!x)
+        return false;
+    const Window root = DefaultRootWindow(x);
+    // The answer goes to the root window, for those who listen to its structure.
+    XSelectInput(x, root, StructureNotifyMask);
+    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+    static long nextToken = 1;
+    const long token = nextToken++;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window.toULong());
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = token;
+    event.xclient.data.l[2] = static_cast<long>(event.xclient.window);
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XFlush(x);
+    const bool answered = waitUntil(
+        [&] {
+            while (XPending(x) > 0) {
+                XEvent reply;
+                XNextEvent(x, &reply);
+                if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
+                    static_cast<Atom>(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == token)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    XCloseDisplay(x);
+    return answered;
 }
 
 QRect X11Session::geometryOf(const QString& window) const

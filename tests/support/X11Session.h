@@ -82,6 +82,10 @@ public:
     // on the screen takes the next click for itself, so a person waits for it to go too.
     bool waitUntilMouseFree(int timeoutMs = 15000) const;
 
+    // Waits until the program that owns `window` has read all input sent before: it answers a
+    // ping (_NET_WM_PING) only after the events queued ahead of it. False when no answer comes.
+    bool inputTaken(const QString& window, int timeoutMs = 10000) const;
+
     // Where `window` lies on the screen, as xdotool gives it.
     QRect geometryOf(const QString& window) const;
 

@@ -1,8 +1,7 @@
 #include "desktop/ThemeModel.h"
-#include "desktop/Unit1.h"
 #include "platform/ProgramStart.h"
 
-#include "TestApp.h"
+#include "tests/support/TestApp.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // append rule, the three values, the file on disk and the date and time texts.
 
 #include "diary/DiaryLog.h"
-#include "TestApp.h"
 #include "platform/Failure.h"
+#include "tests/support/TestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // operations, and a save that never destroys the previous file.
 
 #include "platform/Files.h"
-#include "ChildProcess.h"
-#include "TestApp.h"
 #include "platform/Failure.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ struct stat statOf(const QString& path)
     return st;
 }
 
-constexpr uid_t Nobody = 65534;
-constexpr gid_t NoGroup = 65534;
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
 
 TEST(DosNames, BackslashSeparatesAndLetterCaseIsMatched)
 {
@@ -320,7 +320,7 @@ TEST(ReplaceFileContent, LinkPlantedByAnotherUserInASharedFolderIsNotFollowed)
     ::chmod(local(victim).c_str(), 0666);
     const QString link = dir + "/diary.log";
     ::symlink(local(victim).c_str(), local(link).c_str());
-    ::lchown(local(link).c_str(), Nobody, NoGroup);
+    ::lchown(local(link).c_str(), kNobody, kNoGroup);
     // Root owns the folder, and a link of the folder's owner is followed.
     const QString own = dir + "/own.log";
     ::symlink("victim.txt", local(own).c_str());
@@ -349,13 +349,13 @@ TEST(ReplaceFileContent, KeepsOwnerAndGroupOrNeverWidensAccess)
         mode_t wantMode;
     } cases[] = {
         // Root saves another user's file: it stays theirs, special bits and all.
-        {"nobody.log", true, Nobody, NoGroup, 06640, Nobody, NoGroup, 06640},
+        {"nobody.log", true, kNobody, kNoGroup, 06640, kNobody, kNoGroup, 06640},
         {"other.dsk", true, 1234, 4321, 0604, 1234, 4321, 0604},
         // An ordinary user cannot give a file away: the set-ID bits go, and the user's own
         // group gets none of the rights meant for the file's group.
-        {"root.dsk", false, 0, 0, 06666, Nobody, NoGroup, 00606},
-        {"group.dsk", false, Nobody, 0, 02664, Nobody, NoGroup, 00604},
-        {"own.dsk", false, Nobody, NoGroup, 04660, Nobody, NoGroup, 04660},
+        {"root.dsk", false, 0, 0, 06666, kNobody, kNoGroup, 00606},
+        {"group.dsk", false, kNobody, 0, 02664, kNobody, kNoGroup, 00604},
+        {"own.dsk", false, kNobody, kNoGroup, 04660, kNobody, kNoGroup, 04660},
     };
     for (const auto& c : cases) {
         const QString path = dir + "/" + c.name;
@@ -412,7 +412,7 @@ TEST(ReplaceFileContent, RemovesOnlyLeftoversNoSaveHolds)
     for (const char* name : {".zt-save-AbC123", ".zt-save-held00", ".zt-save-toolong", "notes.zt-save-AbC123",
                              ".zt-save-nobody"})
         writeFile(dir + "/" + name, "copy");
-    ::chown(local(dir + "/.zt-save-nobody").c_str(), Nobody, NoGroup);
+    ::chown(local(dir + "/.zt-save-nobody").c_str(), kNobody, kNoGroup);
     // A save still writing holds its file locked.
     const int held = ::open(local(dir + "/.zt-save-held00").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);

@@ -1,5 +1,5 @@
-#include "TestApp.h"
 #include "platform/HelpEngine.h"
+#include "tests/support/TestApp.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

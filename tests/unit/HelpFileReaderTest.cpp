@@ -1,6 +1,6 @@
-#include "HelpFile.h"
-#include "HelpMacro.h"
-#include "TestApp.h"
+#include "helpviewer/HelpFile.h"
+#include "helpviewer/HelpMacro.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 

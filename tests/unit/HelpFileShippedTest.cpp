@@ -1,5 +1,5 @@
-#include "HelpFile.h"
-#include "TestApp.h"
+#include "helpviewer/HelpFile.h"
+#include "tests/support/TestApp.h"
 
 #include <QSet>
 #include <deque>

@@ -2,11 +2,11 @@
 // can neither receive the viewer's commands nor stand in for the viewer; and the viewer
 // answers only callers of its own user.
 
-#include "ChildProcess.h"
-#include "HelpServer.h"
-#include "TestApp.h"
+#include "helpviewer/HelpServer.h"
 #include "platform/HelpEngine.h"
 #include "platform/LocalSocket.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestApp.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

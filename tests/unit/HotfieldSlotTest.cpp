@@ -66,7 +66,7 @@ TEST(HotfieldSlot, RubberBandKeepsThePressPointAsTopLeft)
     struct Case
     {
         std::int16_t x, y;
-        desktop::TRect16 want;
+        desktop::Rect16 want;
     } const cases[] = {
         {150, 160, {100, 100, 150, 160}}, {60, 150, {100, 100, 105, 150}}, // left of the press point: 5 wide
         {130, 40, {100, 100, 130, 105}},                                   // above it: 5 high
@@ -74,7 +74,7 @@ TEST(HotfieldSlot, RubberBandKeepsThePressPointAsTopLeft)
         {100, 100, {100, 100, 100, 100}},                                  // back on the press point: no size
         {99, 101, {100, 100, 105, 101}},
     };
-    const desktop::TRect16 pressed{100, 100, 100, 100};
+    const desktop::Rect16 pressed{100, 100, 100, 100};
     for (const auto& c : cases) {
         const auto band = desktop::rubberBandTo(pressed, c.x, c.y);
         EXPECT_EQ((std::array{band.Left, band.Top, band.Right, band.Bottom}),

@@ -3,8 +3,8 @@
 #include "platform/MediaPlayer.h"
 #include "platform/Failure.h"
 
-#include "AudioCapture.h"
-#include "TestApp.h"
+#include "tests/support/AudioCapture.h"
+#include "tests/support/TestApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,9 @@ using namespace testing_support;
 namespace {
 
 // Well above what resampling noise or a dither could produce.
-constexpr int Audible = 1000;
+constexpr int kAudible = 1000;
 // What is left of a synthesizer's reverb half a second after its last note.
-constexpr int Quiet = 100;
+constexpr int kQuiet = 100;
 
 class MediaPlayerTest : public ::testing::Test
 {
@@ -69,7 +69,7 @@ TEST_F(MediaPlayerTest, WaveAndMidiFilesAreHeard)
         EXPECT_TRUE(player.playError().empty()) << file << ": " << player.playError();
         sleepMs(400);
         player.close();
-        EXPECT_GT(peak(audio.samples()), Audible) << file;
+        EXPECT_GT(peak(audio.samples()), kAudible) << file;
     }
 }
 
@@ -94,9 +94,9 @@ TEST_F(MediaPlayerTest, MusicPlaysOnceAndEndsByItself)
         // Measured from the first note: the device may have run silent while the piece loaded.
         // It ran on well past the end, and after the piece (and a synthesizer's release) it
         // stayed quiet instead of starting over.
-        const std::size_t onset = firstLouder(samples, Audible);
+        const std::size_t onset = firstLouder(samples, kAudible);
         ASSERT_GT(samples.size() / 2, onset + framesIn(1200)) << piece.file;
-        EXPECT_LT(peak(samples, onset + framesIn(piece.lengthMs + 600)), Quiet) << piece.file;
+        EXPECT_LT(peak(samples, onset + framesIn(piece.lengthMs + 600)), kQuiet) << piece.file;
         EXPECT_TRUE(player.isOpen()) << piece.file;
     }
 }
@@ -113,7 +113,7 @@ TEST_F(MediaPlayerTest, StopSilencesAtOnceAndKeepsTheFileOpen)
     const std::size_t stoppedAt = audio.framesWritten();
     sleepMs(300);
     auto samples = audio.samples();
-    EXPECT_GT(peak(samples, 0, stoppedAt), Audible);
+    EXPECT_GT(peak(samples, 0, stoppedAt), kAudible);
     // What the device had already taken before stop returned may still come out.
     EXPECT_EQ(peak(samples, stoppedAt + 2 * 2048), 0);
     EXPECT_TRUE(player.isOpen());
@@ -123,7 +123,7 @@ TEST_F(MediaPlayerTest, StopSilencesAtOnceAndKeepsTheFileOpen)
     const std::size_t resumedAt = audio.framesWritten();
     player.play();
     sleepMs(200);
-    EXPECT_GT(peak(audio.samples(), resumedAt), Audible);
+    EXPECT_GT(peak(audio.samples(), resumedAt), kAudible);
     player.stop();
     player.stop();
     player.close();
@@ -230,7 +230,7 @@ TEST_F(MediaPlayerTest, WithoutAudioOutputOpenFailsAndLaterOpensWork)
     player.play();
     sleepMs(150);
     player.close();
-    EXPECT_GT(peak(audio.samples()), Audible);
+    EXPECT_GT(peak(audio.samples()), kAudible);
 }
 
 // The audio stack is loaded when the first music is opened. Where it is missing, every check

@@ -114,7 +114,7 @@ private:
 };
 
 // COLORREF values are 0x00BBGGRR.
-constexpr uint32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
 QRgb at(const QImage& image, int x, int y)
 {
@@ -179,7 +179,7 @@ TEST(Metafile, FilledRectangleLandsWhereItsCornersSay)
 {
     for (const Framing& f : kFramings) {
         const QImage image = renderScene(f, [](MetafileBuilder& b) {
-            b.solidBrush(Blue).select(0).nullPen().select(1).rectangle(40, 20, 120, 80);
+            b.solidBrush(kBlue).select(0).nullPen().select(1).rectangle(40, 20, 120, 80);
         });
         for (QPoint p : {px(f, 42, 22), px(f, 80, 50), px(f, 116, 76)})
             EXPECT_TRUE(isColour(image.pixel(p), Qt::blue))
@@ -193,7 +193,7 @@ TEST(Metafile, PolylineDrawsAlongItsPoints)
 {
     for (const Framing& f : kFramings) {
         const QImage image = renderScene(f, [](MetafileBuilder& b) {
-            b.pen(Red).select(0).record(0x0325, {3, 20, 20, 180, 20, 180, 80}); // 3 points
+            b.pen(kRed).select(0).record(0x0325, {3, 20, 20, 180, 20, 180, 80}); // 3 points
         });
         // Along the horizontal leg at y 20, down the vertical one at x 180.
         const QPoint horizontal = px(f, 100, 20), vertical = px(f, 180, 50);
@@ -228,9 +228,9 @@ TEST(Metafile, TextIsDrawnInTheTextColourBelowAndRightOfItsPoint)
             font[1] = static_cast<char>(0xFF);
             font += "DejaVu Sans";
             b.rawRecord(0x02FB, font).select(0);
-            b.record(0x0209, {MetafileBuilder::lo(Green), MetafileBuilder::hi(Green)}); // text colour
-            b.record(0x0102, {1});                                                      // transparent
-            b.record(0x0521, {2, 'H' | 'H' << 8, 20, 60});                              // "HH" at (60, 20)
+            b.record(0x0209, {MetafileBuilder::lo(kGreen), MetafileBuilder::hi(kGreen)}); // text colour
+            b.record(0x0102, {1});                                                        // transparent
+            b.record(0x0521, {2, 'H' | 'H' << 8, 20, 60});                                // "HH" at (60, 20)
         });
         const auto greenish = [](QRgb p) {
             return qAlpha(p) > 128 && qGreen(p) > 100 && qRed(p) < 60 && qBlue(p) < 60;
@@ -289,14 +289,14 @@ TEST(Metafile, RestoredStateAndClippingShapeWhatIsDrawn)
 {
     const Framing& f = kFramings[0];
     const QImage image = renderScene(f, [](MetafileBuilder& b) {
-        b.nullPen().select(0).solidBrush(Red).select(1);
+        b.nullPen().select(0).solidBrush(kRed).select(1);
         b.record(0x001E, {}); // SaveDC
-        b.solidBrush(Blue).select(2);
+        b.solidBrush(kBlue).select(2);
         b.record(0x0416, {100, 100, 0, 0});            // IntersectClipRect (0, 0)-(100, 100)
         b.record(0x0127, {static_cast<uint16_t>(-1)}); // RestoreDC(-1): red brush, no clip again
         b.rectangle(10, 10, 190, 90);
         b.record(0x0416, {100, 100, 0, 0}); // now clip to the left half
-        b.solidBrush(Green).select(3).rectangle(10, 40, 190, 60);
+        b.solidBrush(kGreen).select(3).rectangle(10, 40, 190, 60);
     });
     EXPECT_TRUE(isColour(image.pixel(20, 20), Qt::red));
     EXPECT_TRUE(isColour(image.pixel(150, 20), Qt::red)) << "clip of the restored state still applied";
@@ -308,9 +308,9 @@ TEST(Metafile, RasterOperationsLeaveValidPixels)
 {
     const Framing& f = kFramings[0];
     const QImage image = renderScene(f, [](MetafileBuilder& b) {
-        b.nullPen().select(0).solidBrush(Red).select(1).rectangle(0, 0, 100, 100);
+        b.nullPen().select(0).solidBrush(kRed).select(1).rectangle(0, 0, 100, 100);
         b.record(0x0104, {7}); // R2_XORPEN
-        b.solidBrush(Blue).select(2).rectangle(50, 20, 150, 80);
+        b.solidBrush(kBlue).select(2).rectangle(50, 20, 150, 80);
     });
     EXPECT_TRUE(isColour(image.pixel(75, 50), Qt::magenta)) << "red XOR blue";
     EXPECT_TRUE(isColour(image.pixel(125, 50), Qt::blue)) << "blue XOR the undrawn picture";
@@ -329,7 +329,7 @@ TEST(Metafile, PictureFromAWmfFileKeepsTheMetafileKind)
 {
     testApp();
     const QString path = makeTempDir() + "/box.wmf";
-    writeFile(path, framed(kFramings[1]).solidBrush(Blue).select(0).rectangle(0, 0, 200, 100).bytes());
+    writeFile(path, framed(kFramings[1]).solidBrush(kBlue).select(0).rectangle(0, 0, 200, 100).bytes());
     const platform::Picture picture = platform::Picture::loadFromFile(path.toStdString());
     EXPECT_EQ(picture.kind(), platform::Picture::Kind::Metafile);
     EXPECT_EQ(picture.size(), QSize(100, 50));
@@ -346,7 +346,7 @@ TEST(Metafile, DamagedFilesFailWithTheMessage)
 {
     testApp();
     const std::string plain =
-        MetafileBuilder().windowExt(100, 100).solidBrush(Red).select(0).rectangle(1, 1, 9, 9).bytes();
+        MetafileBuilder().windowExt(100, 100).solidBrush(kRed).select(0).rectangle(1, 1, 9, 9).bytes();
     const std::string placeable =
         MetafileBuilder().placeable(0, 0, 100, 100, 96).rectangle(1, 1, 9, 9).bytes();
     ASSERT_NO_THROW(platform::renderMetafile(plain));
@@ -382,7 +382,7 @@ TEST(Metafile, ChecksumAndSizeFieldDoNotDecide)
 {
     testApp();
     const auto scene = [](MetafileBuilder& b) {
-        return b.nullPen().select(0).solidBrush(Red).select(1).rectangle(10, 10, 50, 50).bytes();
+        return b.nullPen().select(0).solidBrush(kRed).select(1).rectangle(10, 10, 50, 50).bytes();
     };
     const std::string placeable = scene(MetafileBuilder(2).placeable(0, 0, 100, 100, 96));
     const std::string plain = scene(MetafileBuilder(2).windowExt(100, 100));
@@ -427,7 +427,7 @@ TEST(Metafile, LargeFramesAreDrawnSmaller)
              .windowExt(8000, 8000)
              .nullPen()
              .select(0)
-             .solidBrush(Red)
+             .solidBrush(kRed)
              .select(1)
              .rectangle(0, 0, 4000, 4000)
              .bytes(),
@@ -489,7 +489,7 @@ TEST(Metafile, RecordsThatOverrunThemselvesAreLeftOut)
     };
     for (const auto& [what, damage] : cases) {
         MetafileBuilder builder(3);
-        builder.windowExt(20, 20).nullPen().select(0).solidBrush(Red).select(1);
+        builder.windowExt(20, 20).nullPen().select(0).solidBrush(kRed).select(1);
         damage(builder);
         builder.rectangle(0, 0, 20, 20);
         QImage image;
@@ -508,7 +508,7 @@ TEST(Metafile, EveryTruncationOfAFileFailsCleanly)
     const std::string file =
         MetafileBuilder()
             .placeable(0, 0, 200, 100, 192)
-            .pen(Red, 3)
+            .pen(kRed, 3)
             .select(0)
             .record(0x0538, {2, 3, 3, 0, 0, 50, 0, 0, 50, 10, 10, 90, 10, 90, 90})
             .record(0x0A32, {10, 10, 3, 0x0004, 0, 0, 50, 50, 'a' | 'b' << 8, 'c', 5, 5, 5})

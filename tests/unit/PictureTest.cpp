@@ -1,8 +1,8 @@
 // The picture: its kind comes from the extension alone, and each way of failing has its text.
 
 #include "platform/Picture.h"
-#include "TestApp.h"
 #include "platform/Failure.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 

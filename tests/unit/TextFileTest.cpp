@@ -1,8 +1,8 @@
 // The old line rules of text files and the reading of a number, byte by byte.
 
 #include "platform/TextFile.h"
-#include "TestApp.h"
 #include "platform/Failure.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // auswählen" and "Ausführen..." dialogs of the real zt, saved, clicked, and seen running;
 // characters typed on a Cyrillic layout into the password dialog, the theme name and the gate.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>

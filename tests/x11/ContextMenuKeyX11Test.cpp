@@ -2,10 +2,10 @@
 // loaded theme, the Menu key and Shift+F10 open the context menu, and choosing its entry with
 // the keys brings the menu bar back.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
+#include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // zt's help commands on a real display: they start one help viewer and hand it their commands.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,7 +21,8 @@ protected:
     {
         auto zt = std::make_unique<RunningZt>(
             x, workDir, RunningZt::Start{{}, {"XDG_RUNTIME_DIR=" + runtimeDir}, program});
-        EXPECT_TRUE(zt->waitUntilStarted());
+        // No theme and no AUTORUN.DSK: the menu bar stays.
+        EXPECT_TRUE(zt->waitUntilStarted(RunningZt::menuBarShown));
         return zt;
     }
     // The help viewers running on this test's display.
@@ -60,7 +61,7 @@ TEST_F(DesktopHelp, HelpCommandsStartOneViewerAndReuseIt)
     x.xdotool({"windowactivate", "--sync", zentaro});
     x.xdotool({"windowfocus", "--sync", zentaro});
     x.key("alt+h");
-    waitUntil([] { return false; }, 400);
+    ASSERT_TRUE(x.inputTaken(zentaro));
     x.key("h");
     EXPECT_TRUE(waitUntil([&] { return !viewerTitle().isEmpty() && viewerTitle() != contents; }, 8000))
         << contents.toStdString();

@@ -1,8 +1,8 @@
 // The real zt on its own X server, clicked and typed at as a person would.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,10 @@ protected:
     std::unique_ptr<RunningZt> startZt()
     {
         auto zt = std::make_unique<RunningZt>(x, dir, QStringList{"T.DSK"});
-        EXPECT_TRUE(zt->waitUntilStarted());
+        // The theme is shown: its wallpaper in the middle, the menu bar hidden by the load.
+        EXPECT_TRUE(zt->waitUntilStarted([](const QImage& screen) {
+            return screen.pixelColor(512, 384) == QColor(Qt::darkGreen) && !RunningZt::menuBarShown(screen);
+        }));
         return zt;
     }
 
@@ -122,11 +125,13 @@ TEST_F(DesktopLaunch, HiddenMenuBarLeavesShortcutsDeadAndTheRightButtonOpensTheC
 
     // Its one item brings the menu bar back, and with it Ctrl+N, which empties the theme.
     x.key("Down Return");
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([&] { return RunningZt::menuBarShown(x.screenshot()); }));
     x.moveTo({700, 600});
     x.key("ctrl+n");
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([&] { return x.screenshot().pixelColor(512, 384) != QColor(Qt::darkGreen); }))
+        << "Ctrl+N did not empty the theme";
     clickPicture(50, 50);
+    // Nothing to wait for when nothing starts: the program is given the time it took above.
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(lines("/args.txt", 1).size(), 1);
 }

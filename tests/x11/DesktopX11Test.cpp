@@ -1,10 +1,10 @@
 // The real zt on an X server of its own: it covers the screen under the caption the exit
 // utility looks for, and shows the theme's wallpaper centred on the theme's colour.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
+#include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the real clipboard, and diary.log in a fresh folder. Nothing is typed that a person would
 // not type: the text goes where the diary puts the cursor.
 
-#include "DiaryDriver.h"
-#include "TestApp.h"
-#include "X11Session.h"
 #include "diary/DiaryLog.h"
+#include "tests/support/DiaryDriver.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDate>
 #include <QDir>
@@ -116,7 +116,7 @@ TEST_F(DiaryEndToEnd, AtTheLimitNoCharacterGoesInWhateverItIs)
     // A plain letter, a soft hyphen, an emoji, Enter.
     diary().type(QStringLiteral("y\u00ad") + QString::fromUcs4(U"\U0001F600"));
     diary().key(QStringLiteral("Return"));
-    EXPECT_GT(diary().statusInk(), 50) << "the refusal is not said";
+    EXPECT_TRUE(waitUntil([&] { return diary().statusInk() > 50; }, 5000)) << "the refusal is not said";
     ASSERT_TRUE(diary().close(*process));
     EXPECT_EQ(log(), full);
 }
@@ -131,7 +131,7 @@ TEST_F(DiaryEndToEnd, CharactersTheLogCannotHoldAreRefusedAndTheStampIsWhole)
     ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
     diary().clickPicture(20, 150); // ADD LOG
     diary().type(typed);
-    EXPECT_GT(diary().statusInk(), 50) << "the refusal is not said";
+    EXPECT_TRUE(waitUntil([&] { return diary().statusInk() > 50; }, 5000)) << "the refusal is not said";
     ASSERT_TRUE(diary().close(*process));
     const std::string text = log();
     EXPECT_EQ(text.find('?'), std::string::npos) << text;
@@ -217,7 +217,6 @@ TEST_F(DiaryEndToEnd, DeleteCutsTheSelectionToTheClipboard)
     diary().clickPicture(200, 400);
     diary().key(QStringLiteral("ctrl+Home"));
     diary().key(QStringLiteral("shift+End"));
-    std::this_thread::sleep_for(400ms);
     diary().clickPicture(20, 250); // DELETE
     QString clip;
     waitUntil(

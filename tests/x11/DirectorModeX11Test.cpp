@@ -2,9 +2,9 @@
 // box, given a target in the real file dialog, saved through the real save dialog, and one of
 // them deleted through the confirmation box.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The display goes away while zt and the diary run: both end, no file of theirs is harmed, and
 // what was typed into the diary is on disk.
 
-#include "DiaryDriver.h"
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
-#include "X11Session.h"
+#include "tests/support/DiaryDriver.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The help engine client and the real hlpview on an X server of their own: one viewer per help
 // file takes every command, and a missing help file is reported by the viewer itself.
 
-#include "HelpServer.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "helpviewer/HelpServer.h"
 #include "platform/HelpEngine.h"
 #include "platform/LocalSocket.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,9 +73,9 @@ bool allLetGo(const std::vector<platform::FileDescriptor>& callers)
     return true;
 }
 
-const QString JumpToRegie = QStringLiteral("JumpID(\"\", \"regie\")");
-const QString ContentsCaption = QStringLiteral("Hilfe - Zentaro-Hilfe: Inhalt");
-const QString RegieCaption = QStringLiteral("Hilfe - Der Regie Dialog");
+const QString kJumpToRegie = QStringLiteral("JumpID(\"\", \"regie\")");
+const QString kContentsCaption = QStringLiteral("Hilfe - Zentaro-Hilfe: Inhalt");
+const QString kRegieCaption = QStringLiteral("Hilfe - Der Regie Dialog");
 
 class HelpViewerSession : public ::testing::Test
 {
@@ -127,13 +127,13 @@ TEST_F(HelpViewerSession, EveryCommandGoesToTheOneViewerOfTheFile)
 {
     const QString file = helpFileCopy();
     ASSERT_TRUE(platform::winHelp(file, HelpCommand::Contents));
-    const QString window = session.waitForWindow(ContentsCaption);
+    const QString window = session.waitForWindow(kContentsCaption);
     ASSERT_FALSE(window.isEmpty());
     const pid_t viewer = pidOf(window);
     ASSERT_GT(viewer, 0);
 
-    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, JumpToRegie));
-    EXPECT_EQ(session.waitForWindow(RegieCaption), window) << "the same window shows the new topic";
+    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, kJumpToRegie));
+    EXPECT_EQ(session.waitForWindow(kRegieCaption), window) << "the same window shows the new topic";
 
     ASSERT_TRUE(platform::winHelp(file, HelpCommand::PartialKey, ""));
     EXPECT_FALSE(session.waitForWindow("Suchen").isEmpty());
@@ -152,8 +152,8 @@ TEST_F(HelpViewerSession, TwoCommandsAtOnceEndOnTheSecond)
     // before the viewer it starts can listen.
     const QString file = helpFileCopy();
     ASSERT_TRUE(platform::winHelp(file, HelpCommand::Contents));
-    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, JumpToRegie));
-    const QString window = session.waitForWindow(RegieCaption);
+    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, kJumpToRegie));
+    const QString window = session.waitForWindow(kRegieCaption);
     ASSERT_FALSE(window.isEmpty());
     pidOf(window);
     // Give a second viewer, had one been started, the time to show itself.
@@ -165,7 +165,7 @@ TEST_F(HelpViewerSession, IdleCallersNeitherCrowdNorSilenceTheViewer)
 {
     const QString file = helpFileCopy();
     ASSERT_TRUE(platform::winHelp(file, HelpCommand::Contents));
-    const QString window = session.waitForWindow(ContentsCaption);
+    const QString window = session.waitForWindow(kContentsCaption);
     ASSERT_FALSE(window.isEmpty());
     const pid_t viewer = pidOf(window);
     ASSERT_GT(viewer, 0);
@@ -183,7 +183,7 @@ TEST_F(HelpViewerSession, IdleCallersNeitherCrowdNorSilenceTheViewer)
             return allLetGo(crowd);
         },
         15000));
-    EXPECT_LE(most, idle + help::HelpServer::MaxWaitingCallers + 2);
+    EXPECT_LE(most, idle + help::HelpServer::kMaxWaitingCallers + 2);
     crowd.clear();
 
     // Out of descriptors, it keeps its socket and still takes the next real request.
@@ -193,14 +193,14 @@ TEST_F(HelpViewerSession, IdleCallersNeitherCrowdNorSilenceTheViewer)
     ASSERT_EQ(::prlimit(viewer, RLIMIT_NOFILE, &limit, nullptr), 0);
     crowd = idleCallers(socket, 100);
     ASSERT_EQ(crowd.size(), 100u);
-    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, JumpToRegie));
-    EXPECT_EQ(session.waitForWindow(RegieCaption), window);
+    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, kJumpToRegie));
+    EXPECT_EQ(session.waitForWindow(kRegieCaption), window);
     struct stat info = {};
     EXPECT_EQ(::lstat(QFile::encodeName(socket).constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_TRUE(testing_support::waitUntil([&] { return allLetGo(crowd); }, 15000));
     EXPECT_TRUE(platform::sendHelpCommand(socket, HelpCommand::Contents, {}));
-    EXPECT_EQ(session.waitForWindow(ContentsCaption), window);
+    EXPECT_EQ(session.waitForWindow(kContentsCaption), window);
     EXPECT_EQ(viewerWindows(), QStringList{window});
 }
 

@@ -3,10 +3,10 @@
 // modal box, the frames the window manager draws, the keyboard after a dialog, the monitor the
 // desktop covers and the icons it shows.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "ThemeFixtures.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/ThemeFixtures.h"
+#include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using testing_support::RunningZt;
 using testing_support::waitUntil;
 using testing_support::X11Session;
 
-constexpr int PatienceMs = 60000;
+constexpr int kPatienceMs = 60000;
 const QRgb kWallpaper = qRgb(10, 200, 30);
 const QSize kPictureSize(400, 300);
 
@@ -73,20 +73,20 @@ public:
                      QStringList env = {})
         : x_(session), zt_(session, dir, RunningZt::Start{arguments, env})
     {
-        window_ = zt_.waitForWindow(PatienceMs);
+        window_ = zt_.waitForWindow(kPatienceMs);
     }
 
     QString window() const { return window_; }
     Process& process() { return zt_.process(); }
 
-    QString shown(const char* caption, int timeoutMs = PatienceMs) const
+    QString shown(const char* caption, int timeoutMs = kPatienceMs) const
     {
         return x_.waitForWindow(QString::fromUtf8(caption), timeoutMs);
     }
     bool gone(const char* caption) const
     {
         return waitUntil([&] { return x_.windowsNamed(QString::fromUtf8(caption), true).isEmpty(); },
-                         PatienceMs);
+                         kPatienceMs);
     }
     QString enterDirectorMode() const { return zt_.enterDirectorMode(30); }
     // Loads X11.DSK through "&Laden..." (Strg+L), so the menu bar stays.
@@ -102,7 +102,7 @@ public:
         x_.type(QStringLiteral("X11.DSK"));
         x_.key("Return");
         return gone("Desktop Thema öffnen") &&
-               waitUntil([&] { return wallpaperOn(x_.screenshot()).size() == kPictureSize; }, PatienceMs);
+               waitUntil([&] { return wallpaperOn(x_.screenshot()).size() == kPictureSize; }, kPatienceMs);
     }
 
 private:
@@ -115,7 +115,7 @@ private:
 int runZtexit(const X11Session& session)
 {
     Process ztexit(QStringLiteral(ZT_BIN_DIR "/ztexit"), {}, session.env());
-    return ztexit.waitFor(std::chrono::milliseconds(PatienceMs)).value_or(-1);
+    return ztexit.waitFor(std::chrono::milliseconds(kPatienceMs)).value_or(-1);
 }
 
 TEST(WindowManagerX11, ZtexitEndsTheDesktopWhateverModalDialogIsOpen)
@@ -162,7 +162,7 @@ TEST(WindowManagerX11, ZtexitEndsTheDesktopWhateverModalDialogIsOpen)
             }
             ASSERT_FALSE(dialog.isEmpty());
             EXPECT_EQ(runZtexit(session), 0);
-            EXPECT_TRUE(zt.process().waitFor(std::chrono::milliseconds(PatienceMs)).has_value());
+            EXPECT_TRUE(zt.process().waitFor(std::chrono::milliseconds(kPatienceMs)).has_value());
             EXPECT_TRUE(session.windowsNamed(QStringLiteral("Fehler")).isEmpty());
         }
     }
@@ -210,7 +210,7 @@ TEST(WindowManagerX11, APressAnsweredByTheDeletionBoxEndsAndLeavesNoDragBehind)
 
         session.clickIn(director, {76, 236}); // "&Abfahren..."
         ASSERT_TRUE(zt.gone("Regie Dialog"));
-        ASSERT_TRUE(waitUntil([&] { return cleanWallpaper(session.screenshot(), picture); }, PatienceMs));
+        ASSERT_TRUE(waitUntil([&] { return cleanWallpaper(session.screenshot(), picture); }, kPatienceMs));
 
         // Outside director mode a drag draws nothing and asks nothing.
         session.drag(origin + QPoint(20, 20), origin + QPoint(300, 250));
@@ -235,7 +235,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
     QString actions;
     ASSERT_TRUE(waitUntil(
         [&] { return (actions = property(session, director, "_NET_WM_ALLOWED_ACTIONS")).contains("MOVE"); },
-        PatienceMs));
+        kPatienceMs));
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
     // The caption shows whole: openbox cuts it with an ellipsis when buttons take its room.
@@ -250,7 +250,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
         << property(session, password, "_MOTIF_WM_HINTS").toStdString();
     ASSERT_TRUE(waitUntil(
         [&] { return (actions = property(session, password, "_NET_WM_ALLOWED_ACTIONS")).contains("CLOSE"); },
-        PatienceMs));
+        kPatienceMs));
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
     session.key("Escape");
@@ -264,7 +264,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
                !session.windowsNamed(QStringLiteral("Zentaro"), true).isEmpty() &&
                !property(session, zt.window(), "_NET_WM_STATE").contains(QStringLiteral("HIDDEN"));
     };
-    EXPECT_TRUE(waitUntil(bothShown, PatienceMs));
+    EXPECT_TRUE(waitUntil(bothShown, kPatienceMs));
     session.clickIn(director, {76, 236}); // "&Abfahren..."
     ASSERT_TRUE(zt.gone("Regie Dialog"));
     EXPECT_FALSE(zt.enterDirectorMode().isEmpty());
@@ -331,7 +331,7 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
                 return covered == monitor && picture.size() == kPictureSize &&
                        (picture.center() - monitor.center()).manhattanLength() <= 2;
             },
-            PatienceMs);
+            kPatienceMs);
         EXPECT_TRUE(ok) << "window " << covered.x() << "," << covered.y() << " " << covered.width() << "x"
                         << covered.height() << ", picture at " << picture.x() << "," << picture.y();
         return ok;

@@ -2,9 +2,9 @@
 // with their X11 properties set by hand: captions old and new, frames of a window manager,
 // hidden windows, stacking order and windows that vanish.
 
-#include "TestApp.h"
-#include "X11Session.h"
 #include "platform/WindowLookup.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QFile>
 #include <cstring>

@@ -1,9 +1,9 @@
 // ztexit run for real on an X server of its own, against windows of other programs that bear
 // the desktop's caption (a small Tk program) and with nothing to find.
 
-#include "RunningZt.h"
-#include "TestApp.h"
-#include "X11Session.h"
+#include "tests/support/RunningZt.h"
+#include "tests/support/TestApp.h"
+#include "tests/support/X11Session.h"
 
 #include <QApplication>
 #include <QDir>

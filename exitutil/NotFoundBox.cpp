@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString NotFoundTitle = QStringLiteral("Fehler");
+const QString kNotFoundTitle = QStringLiteral("Fehler");
 
 void (*connectionLost)() = nullptr;
 
@@ -37,8 +37,8 @@ extern "C" __attribute__((visibility("default"))) void ztexit_show_not_found(voi
     platform::Application app(argc, argv);
     platform::MessageRequest request;
     request.icon = platform::MessageIcon::Stop;
-    request.title = NotFoundTitle;
-    request.text = QString::fromUtf8(ztexit::NotFoundText);
+    request.title = kNotFoundTitle;
+    request.text = QString::fromUtf8(ztexit::kNotFoundText);
     request.buttons = {platform::Button::Ok};
     platform::dialogs().message(request);
 }

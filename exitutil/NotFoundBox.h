@@ -5,12 +5,12 @@
 
 namespace ztexit {
 
-inline constexpr char NotFoundText[] = "Zentaro konnte nicht gefunden werden!";
+inline constexpr char kNotFoundText[] = "Zentaro konnte nicht gefunden werden!";
 
 // The module's one entry point: shows the box on the display that DISPLAY names and returns
 // when it has been dismissed. Should the connection to the display break meanwhile,
 // `displayLost` is called, which must end the program.
 using ShowNotFound = void (*)(void (*displayLost)());
-inline constexpr char ShowNotFoundSymbol[] = "ztexit_show_not_found";
+inline constexpr char kShowNotFoundSymbol[] = "ztexit_show_not_found";
 
 } // namespace ztexit

@@ -18,14 +18,14 @@
 
 namespace {
 
-const std::string DesktopCaption = "Zentaro";
+const std::string kDesktopCaption = "Zentaro";
 
 // Where the box's module lies, relative to the folder that holds this program: the same in the
 // build tree and in an installation.
-constexpr char BoxModulePath[] = ZT_EXIT_BOX_MODULE;
+constexpr char kBoxModulePath[] = ZT_EXIT_BOX_MODULE;
 
 // The desktop ends at once on the request; a window that ignores it must not keep us here.
-constexpr std::chrono::seconds CloseBound{5};
+constexpr std::chrono::seconds kCloseBound{5};
 
 std::string searchedDisplay;
 
@@ -62,14 +62,14 @@ ztexit::ShowNotFound loadBox(std::string& failure)
         failure = "der Ort des Programms ist unbekannt";
         return nullptr;
     }
-    const std::string module = folder + BoxModulePath;
+    const std::string module = folder + kBoxModulePath;
     // Kept loaded to the end: Qt's clean-up at exit runs code of the module.
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         failure = ::dlerror();
         return nullptr;
     }
-    auto* show = reinterpret_cast<ztexit::ShowNotFound>(::dlsym(handle, ztexit::ShowNotFoundSymbol));
+    auto* show = reinterpret_cast<ztexit::ShowNotFound>(::dlsym(handle, ztexit::kShowNotFoundSymbol));
     if (!show)
         failure = ::dlerror();
     return show;
@@ -84,7 +84,7 @@ void showNotFound(const std::string& displayName)
         return;
     }
     // Without the box the user still learns what happened, in the one line there is room for.
-    std::fprintf(stderr, "ztexit: %s (die Meldung kann nicht gezeigt werden: %s)\n", ztexit::NotFoundText,
+    std::fprintf(stderr, "ztexit: %s (die Meldung kann nicht gezeigt werden: %s)\n", ztexit::kNotFoundText,
                  failure.c_str());
 }
 
@@ -103,13 +103,13 @@ int main()
             std::fprintf(stderr, "ztexit: Kann X-Display \"%s\" nicht öffnen\n", name.c_str());
         return 0;
     }
-    if (!windows.findTopLevel(DesktopCaption)) {
+    if (!windows.findTopLevel(kDesktopCaption)) {
         showNotFound(windows.displayName());
         return 0;
     }
     // The first lookup only decides between the box and the request; the request goes to
     // whatever window bears the caption now. If none does any more, the desktop just ended.
-    if (const auto window = windows.findTopLevel(DesktopCaption))
-        windows.requestClose(*window, CloseBound);
+    if (const auto window = windows.findTopLevel(kDesktopCaption))
+        windows.requestClose(*window, kCloseBound);
     return 0;
 }

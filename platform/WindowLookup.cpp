@@ -36,9 +36,9 @@ int displayLost(Display* d)
 
 // Frames of a reparenting window manager sit between the root and the client; virtual roots
 // add a level or two more. Deeper than this no window manager nests its clients.
-constexpr int MaxFrameDepth = 4;
+constexpr int kMaxFrameDepth = 4;
 
-constexpr long MaxPropertyLongs = 1 << 16;
+constexpr long kMaxPropertyLongs = 1 << 16;
 
 struct Property
 {
@@ -55,7 +55,7 @@ std::optional<Property> readProperty(Display* d, Window w, Atom name)
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     lastXError = 0;
-    const int status = XGetWindowProperty(d, w, name, 0, MaxPropertyLongs, False, AnyPropertyType, &type,
+    const int status = XGetWindowProperty(d, w, name, 0, kMaxPropertyLongs, False, AnyPropertyType, &type,
                                           &format, &items, &after, &data);
     if (status != Success || lastXError != 0 || type == None) {
         if (data)
@@ -120,7 +120,7 @@ bool hasProperty(Display* d, Window w, Atom name)
 // The client window inside a frame: the first window below `w` that carries WM_STATE.
 std::optional<Window> clientBelow(Display* d, Window w, Atom wmState, int depth)
 {
-    if (depth > MaxFrameDepth)
+    if (depth > kMaxFrameDepth)
         return std::nullopt;
     const std::vector<Window> children = childrenTopFirst(d, w);
     for (Window c : children)

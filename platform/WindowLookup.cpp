@@ -149,24 +149,29 @@ std::string utf8FromLatin1(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-// The atoms a lookup and a close request name, fetched in one round trip.
-struct Atoms
+} // namespace
+
+// The atoms a lookup and a close request name, fetched once, in one round trip.
+struct WindowLookup::Atoms
 {
-    Atom wmState, netWmName, utf8, clientListStacking, clientList;
+    Atom wmState, netWmName, utf8, clientListStacking, clientList, protocols, deleteWindow;
 };
 
-Atoms fetchAtoms(Display* d)
+namespace {
+
+WindowLookup::Atoms fetchAtoms(Display* d)
 {
-    char* names[] = {const_cast<char*>("WM_STATE"), const_cast<char*>("_NET_WM_NAME"),
-                     const_cast<char*>("UTF8_STRING"), const_cast<char*>("_NET_CLIENT_LIST_STACKING"),
-                     const_cast<char*>("_NET_CLIENT_LIST")};
+    char* names[] = {const_cast<char*>("WM_STATE"),         const_cast<char*>("_NET_WM_NAME"),
+                     const_cast<char*>("UTF8_STRING"),      const_cast<char*>("_NET_CLIENT_LIST_STACKING"),
+                     const_cast<char*>("_NET_CLIENT_LIST"), const_cast<char*>("WM_PROTOCOLS"),
+                     const_cast<char*>("WM_DELETE_WINDOW")};
     Atom atoms[std::size(names)] = {};
     XInternAtoms(d, names, static_cast<int>(std::size(names)), False, atoms);
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 }
 
 // The window's caption, in UTF-8, or nothing when it has none.
-std::optional<std::string> captionOf(Display* d, Window w, const Atoms& atoms)
+std::optional<std::string> captionOf(Display* d, Window w, const WindowLookup::Atoms& atoms)
 {
     if (const auto p = readProperty(d, w, atoms.netWmName); p && p->type == atoms.utf8 && p->format == 8)
         return std::string(p->bytes.begin(), p->bytes.end());
@@ -198,6 +203,13 @@ std::string WindowLookup::displayName() const
     return display_ ? DisplayString(display_) : std::string();
 }
 
+const WindowLookup::Atoms& WindowLookup::atoms()
+{
+    if (!atoms_)
+        atoms_ = std::make_unique<Atoms>(fetchAtoms(display_));
+    return *atoms_;
+}
+
 WindowLookup::~WindowLookup()
 {
     if (!display_)
@@ -217,29 +229,32 @@ std::optional<WindowId> WindowLookup::findTopLevel(const std::string& caption)
         return std::nullopt;
     Display* d = display_;
     const Window root = DefaultRootWindow(d);
-    const Atoms atoms = fetchAtoms(d);
+    const Atoms& a = atoms();
 
+    // Each window is looked at as it is found, so that the search ends at the first caption
+    // that matches without asking the server about the others.
+    std::vector<Window> seen;
+    const auto matches = [&](Window w) {
+        if (std::find(seen.begin(), seen.end(), w) != seen.end())
+            return false;
+        seen.push_back(w);
+        return captionOf(d, w, a) == caption;
+    };
     // With a window manager its own client lists are the most reliable, topmost first; the
     // walk through the root's children follows for the windows it does not manage: hidden
     // ones, and all of them when no window manager runs.
-    std::vector<Window> candidates = windowList(d, root, atoms.clientListStacking);
-    std::reverse(candidates.begin(), candidates.end());
-    for (Window w : windowList(d, root, atoms.clientList))
-        candidates.push_back(w);
-    for (Window top : childrenTopFirst(d, root)) {
-        if (hasProperty(d, top, atoms.wmState))
-            candidates.push_back(top);
-        else
-            candidates.push_back(clientBelow(d, top, atoms.wmState, 0).value_or(top));
-    }
-
-    std::vector<Window> seen;
-    for (Window w : candidates) {
-        if (std::find(seen.begin(), seen.end(), w) != seen.end())
-            continue;
-        seen.push_back(w);
-        if (captionOf(d, w, atoms) == caption)
+    const std::vector<Window> stacking = windowList(d, root, a.clientListStacking);
+    for (auto w = stacking.rbegin(); w != stacking.rend(); ++w)
+        if (matches(*w))
+            return *w;
+    for (Window w : windowList(d, root, a.clientList))
+        if (matches(w))
             return w;
+    for (Window top : childrenTopFirst(d, root)) {
+        const Window client =
+            hasProperty(d, top, a.wmState) ? top : clientBelow(d, top, a.wmState, 0).value_or(top);
+        if (matches(client))
+            return client;
     }
     return std::nullopt;
 }
@@ -255,17 +270,14 @@ CloseOutcome WindowLookup::requestClose(WindowId window, std::chrono::millisecon
     lastXError = 0;
     XSelectInput(d, window, StructureNotifyMask);
     XWindowAttributes attributes{};
+    // Its reply comes after any error of the selection before it.
     const Status known = XGetWindowAttributes(d, window, &attributes);
-    XSync(d, False);
     if (!known || lastXError != 0)
         return CloseOutcome::Gone;
     const bool wasMapped = attributes.map_state != IsUnmapped;
 
-    char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW")};
-    Atom atoms[std::size(names)] = {};
-    XInternAtoms(d, names, static_cast<int>(std::size(names)), False, atoms);
-    const Atom protocols = atoms[0];
-    const Atom deleteWindow = atoms[1];
+    const Atom protocols = atoms().protocols;
+    const Atom deleteWindow = atoms().deleteWindow;
     Atom* offered = nullptr;
     int count = 0;
     bool takesDelete = false;

@@ -7,6 +7,7 @@
 // and loads Qt only when it has a box to show.
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,8 +53,13 @@ public:
     // the caller.
     CloseOutcome requestClose(WindowId window, std::chrono::milliseconds bound);
 
+    struct Atoms;
+
 private:
+    const Atoms& atoms();
+
     _XDisplay* display_ = nullptr;
+    std::unique_ptr<Atoms> atoms_;
 };
 
 } // namespace platform

@@ -3,15 +3,16 @@
 // A caption is the window's _NET_WM_NAME (UTF-8) or, when it has none, its WM_NAME. Hidden
 // (unmapped) windows count as much as shown ones, with or without a window manager.
 //
-// Plain Xlib and the standard library, no Qt: ztexit uses it on its way to closing the desktop,
+// Plain XCB and the standard library, no Qt: ztexit uses it on its way to closing the desktop,
 // and loads Qt only when it has a box to show.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-struct _XDisplay;
+struct xcb_connection_t;
 
 namespace platform {
 
@@ -33,13 +34,13 @@ public:
     WindowLookup(const WindowLookup&) = delete;
     WindowLookup& operator=(const WindowLookup&) = delete;
 
-    bool isOpen() const { return display_ != nullptr; }
+    bool isOpen() const { return connection_ != nullptr; }
     // The name of the display connected to (as DISPLAY names it); empty when none is.
     std::string displayName() const;
 
     // What happens when the connection to the display breaks (the server ends, the network
     // goes) during any request: `action` is called and must end the program. Without one, the
-    // system library prints its own message and ends the program with exit code 1.
+    // lookup goes on as if every window were gone.
     using DisplayLostAction = void (*)(const std::string& displayName);
     static void onDisplayLost(DisplayLostAction action);
     // The name of the display asked for (for the message when it cannot be opened).
@@ -58,7 +59,8 @@ public:
 private:
     const Atoms& atoms();
 
-    _XDisplay* display_ = nullptr;
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t root_ = 0;
     std::unique_ptr<Atoms> atoms_;
 };
 

@@ -33,6 +33,9 @@ public:
         if (!display_)
             throw std::runtime_error("no display");
         qputenv("DISPLAY", session.display().toLocal8Bit());
+        // Destroying a window destroys its children with it, and asking about a window that is
+        // gone is what some checks do: neither may end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~Windows() { XCloseDisplay(display_); }
 

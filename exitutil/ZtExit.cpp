@@ -2,7 +2,7 @@
 // user that none runs. It has no window of its own, takes no arguments, writes nothing and
 // always ends with exit code 0.
 //
-// Finding and closing the desktop takes nothing but Xlib. The error box needs Qt; it lives in a
+// Finding and closing the desktop takes nothing but XCB. The error box needs Qt; it lives in a
 // module that is loaded only when the box must be shown.
 
 #include "exitutil/NotFoundBox.h"

@@ -59,6 +59,16 @@ public:
         XStoreName(display_, w, latin1);
         XSync(display_, False);
     }
+    // A shown top-level window with either name property, or both, or none (nullptr).
+    Window named(const char* utf8, const char* latin1)
+    {
+        const Window w = make();
+        if (utf8)
+            netName(w, utf8);
+        if (latin1)
+            oldName(w, latin1);
+        return w;
+    }
     // What a window manager puts on the clients it manages.
     void managed(Window w)
     {
@@ -132,11 +142,7 @@ TEST(WindowLookup, MatchesTheCaptionExactlyInEitherNameProperty)
     Windows windows(session);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Window w = windows.make();
-        if (c.netName)
-            windows.netName(w, c.netName);
-        if (c.oldName)
-            windows.oldName(w, c.oldName);
+        const Window w = windows.named(c.netName, c.oldName);
         WindowLookup lookup;
         ASSERT_TRUE(lookup.isOpen());
         const auto found = lookup.findTopLevel(Caption);
@@ -167,11 +173,7 @@ TEST(WindowLookup, ACaptionBeyondAsciiMatchesInEitherEncoding)
     Windows windows(session);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Window w = windows.make();
-        if (c.netName)
-            windows.netName(w, c.netName);
-        if (c.oldName)
-            windows.oldName(w, c.oldName);
+        const Window w = windows.named(c.netName, c.oldName);
         const auto found = WindowLookup().findTopLevel("R\xC3\xA4tsel \xC3\xBF");
         EXPECT_EQ(found, c.found ? std::optional<platform::WindowId>(w) : std::nullopt);
         windows.clear();

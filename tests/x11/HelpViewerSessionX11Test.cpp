@@ -111,6 +111,21 @@ protected:
             .out.split('\n', Qt::SkipEmptyParts);
     }
 
+    // The contents of `file` asked for and shown: the viewer's window and process (empty and 0
+    // when it did not come).
+    struct Viewer
+    {
+        QString window;
+        pid_t pid = 0;
+    };
+    Viewer showContents(const QString& file)
+    {
+        if (!platform::winHelp(file, HelpCommand::Contents))
+            return {};
+        const QString window = session.waitForWindow(kContentsCaption);
+        return {window, window.isEmpty() ? 0 : pidOf(window)};
+    }
+
     pid_t pidOf(const QString& window)
     {
         const pid_t pid = session.xdotool({"getwindowpid", window}).out.trimmed().toInt();
@@ -126,10 +141,10 @@ protected:
 TEST_F(HelpViewerSession, EveryCommandGoesToTheOneViewerOfTheFile)
 {
     const QString file = helpFileCopy();
-    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Contents));
-    const QString window = session.waitForWindow(kContentsCaption);
+    const Viewer shown = showContents(file);
+    const QString& window = shown.window;
+    const pid_t viewer = shown.pid;
     ASSERT_FALSE(window.isEmpty());
-    const pid_t viewer = pidOf(window);
     ASSERT_GT(viewer, 0);
 
     ASSERT_TRUE(platform::winHelp(file, HelpCommand::Macro, kJumpToRegie));
@@ -164,10 +179,10 @@ TEST_F(HelpViewerSession, TwoCommandsAtOnceEndOnTheSecond)
 TEST_F(HelpViewerSession, IdleCallersNeitherCrowdNorSilenceTheViewer)
 {
     const QString file = helpFileCopy();
-    ASSERT_TRUE(platform::winHelp(file, HelpCommand::Contents));
-    const QString window = session.waitForWindow(kContentsCaption);
+    const Viewer shown = showContents(file);
+    const QString& window = shown.window;
+    const pid_t viewer = shown.pid;
     ASSERT_FALSE(window.isEmpty());
-    const pid_t viewer = pidOf(window);
     ASSERT_GT(viewer, 0);
     const QString socket = platform::helpServerName(file);
     const qsizetype idle = descriptorsOf(viewer).size();

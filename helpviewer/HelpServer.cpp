@@ -1,5 +1,7 @@
 #include "helpviewer/HelpServer.h"
 
+#include "helpviewer/RemovedAtEnd.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -72,6 +74,8 @@ bool HelpServer::listen(const QString& name)
         return false;
     path_ = name;
     socketInode_ = inodeAt(name);
+    // Also when the viewer ends by a signal or loses its display.
+    removeAtEnd(name);
     incoming_ = new QSocketNotifier(listener_.get(), QSocketNotifier::Read, this);
     connect(incoming_, &QSocketNotifier::activated, this, &HelpServer::acceptCallers);
     return true;
@@ -85,6 +89,8 @@ void HelpServer::stopListening()
     // The socket file goes with the viewer, unless it is no longer the one this viewer made.
     if (listener_ && socketInode_ != 0 && inodeAt(path_) == socketInode_)
         ::unlink(QFile::encodeName(path_).constData());
+    if (listener_)
+        removeNow(path_);
     listener_.reset();
 }
 

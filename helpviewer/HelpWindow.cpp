@@ -20,6 +20,12 @@ namespace {
 const QString kContentsCaption = QStringLiteral("Inhalt");
 const QString kSearchCaption = QStringLiteral("Suchen");
 const QString kBackCaption = QStringLiteral("Zurück");
+const QString kCloseCaption = QStringLiteral("Schließen");
+const QSize kUsualSize(620, 520);
+// Room left to the area's edges for the frame a window manager draws around the window, its
+// title bar the largest part.
+constexpr int kFrameRoom = 8;
+constexpr int kTitleRoom = 32;
 const QString kCaptionFormat = QStringLiteral("Hilfe - %1");
 const QString kEmptyCaption = QStringLiteral("Hilfe");
 const QString kLinkStyle = QStringLiteral("a { color: #007000; }");
@@ -56,6 +62,7 @@ Mit den Schaltflächen oben im Fenster bewegen Sie sich durch die Hilfe:
   zu mehreren Themen, wählen Sie unter *Gefundene Themen* eines aus und klicken auf *Gehe zu*.
 - *Zurück* zeigt wieder das Thema, das Sie davor gesehen haben. Jeder weitere Klick geht einen
   Schritt weiter zurück. Dasselbe erreichen Sie mit Alt+Pfeil links.
+- *Schließen* schließt das Hilfefenster, ebenso die Taste Esc oder Strg+W.
 
 Farbig unterstrichene Wörter im Text sind *Verweise*: Ein Klick darauf zeigt das Thema, auf das
 sie verweisen. Mit der Tabulatortaste springen Sie von Verweis zu Verweis, die Eingabetaste
@@ -70,11 +77,12 @@ HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
       ownHelp_(HelpFile::parse(OwnHelpText))
 {
     setWindowTitle(kEmptyCaption);
-    resize(620, 520);
+    resize(kUsualSize);
 
     contentsButton = new QPushButton(kContentsCaption, this);
     searchButton = new QPushButton(kSearchCaption, this);
     backButton = new QPushButton(kBackCaption, this);
+    closeButton = new QPushButton(kCloseCaption, this);
     browser = new QTextBrowser(this);
     browser->setOpenLinks(false);
     browser->document()->setDefaultStyleSheet(kLinkStyle);
@@ -84,20 +92,36 @@ HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
     buttons->addWidget(searchButton);
     buttons->addWidget(backButton);
     buttons->addStretch();
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(browser, 1);
 
     backButton->setEnabled(false);
-    for (QPushButton* button : {contentsButton, searchButton, backButton})
+    for (QPushButton* button : {contentsButton, searchButton, backButton, closeButton})
         button->setFocusPolicy(Qt::TabFocus);
 
     connect(contentsButton, &QPushButton::clicked, this, [this] { showContents(); });
     connect(searchButton, &QPushButton::clicked, this, [this] { openSearch({}); });
     connect(backButton, &QPushButton::clicked, this, [this] { goBack(); });
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     connect(browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     auto* back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, this, [this] { goBack(); });
+    // Alt+F4 too: without a window manager nobody else turns it into a close request.
+    for (const QKeySequence& keys :
+         QList<QKeySequence>{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+                             QKeySequence(Qt::ALT | Qt::Key_F4)}) {
+        auto* close = new QShortcut(keys, this);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
+}
+
+void HelpWindow::placeWithin(const QRect& area)
+{
+    const QSize size = kUsualSize.boundedTo(area.size() - QSize(2 * kFrameRoom, 2 * kFrameRoom + kTitleRoom));
+    resize(size.expandedTo(minimumSizeHint()));
+    move(area.right() + 1 - kFrameRoom - width(), area.top() + kFrameRoom);
 }
 
 HelpWindow::~HelpWindow() = default;

@@ -1,6 +1,7 @@
 #pragma once
-// The viewer's window: one help file's topics, the buttons "Inhalt", "Suchen" and "Zurück",
-// links between topics and a history of the topics shown before.
+// The viewer's window: one help file's topics, the buttons "Inhalt", "Suchen", "Zurück" and
+// "Schließen", links between topics and a history of the topics shown before. It closes by its
+// own button and keys too, so that it can be closed where no window manager gives it a frame.
 
 #include "helpviewer/HelpFile.h"
 #include "platform/HelpEngine.h"
@@ -26,12 +27,17 @@ public:
     QPushButton* contentsButton;
     QPushButton* searchButton;
     QPushButton* backButton;
+    QPushButton* closeButton;
     QTextBrowser* browser;
 
     // Carries out a command of the help engine. The file is read when a command first needs
     // it; a file that cannot be read is reported in an error box. False when the window then
     // has nothing to show.
     bool execute(platform::HelpCommand command, const QString& data = {});
+
+    // Opens within `area` (screen coordinates): at its top right, as large as fits up to the
+    // usual size. Called before the window first shows.
+    void placeWithin(const QRect& area);
 
     // The context string of the topic shown, empty while a notice is shown instead.
     QString currentContext() const;

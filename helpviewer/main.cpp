@@ -1,15 +1,18 @@
 // hlpview: shows one help file beside the program that asked for it. Started by the help engine
 // client with the file and a command; a viewer that finds another one already showing the same
-// file hands its command over and ends.
+// file on the same display hands its command over and ends.
 
 #include "helpviewer/HelpServer.h"
 #include "helpviewer/HelpWindow.h"
+#include "helpviewer/RemovedAtEnd.h"
 #include "platform/Application.h"
 #include "platform/HelpEngine.h"
 #include "platform/X11Platform.h"
 
 #include <QCommandLineParser>
-#include <QLockFile>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -17,12 +20,39 @@ namespace {
 const QString kApplicationTitle = QStringLiteral("Hilfe");
 const QString kDefaultHelpFile = QStringLiteral("ZT.HLP");
 
+using namespace std::chrono_literals;
+// How long a newcomer tries to reach the viewer that holds the lock (one that is starting up or
+// ending) before it gives up: a viewer that stays silent so long is stopped or hangs, and a
+// second window beside it would only stand in its way once it runs again.
+constexpr auto kReachTime = 10s;
+constexpr auto kReachPoll = 100ms;
+constexpr auto kSendTime = 500ms;
+
 struct Request
 {
     QString helpFile;
     platform::HelpCommand command = platform::HelpCommand::Contents;
     QString data;
+    bool handOverOnly = false;
+    std::optional<QRect> area;
 };
+
+// "x,y,width,height" in the screen's device-independent pixels.
+std::optional<QRect> readArea(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return std::nullopt;
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QRect area(numbers[0], numbers[1], numbers[2], numbers[3]);
+    return area.isValid() ? std::optional(area) : std::nullopt;
+}
 
 Request readCommandLine(const QCoreApplication& app)
 {
@@ -35,7 +65,14 @@ Request readCommandLine(const QCoreApplication& app)
                                         QStringLiteral("Hilfe benutzen zeigen."));
     const QCommandLineOption macro(QStringLiteral("macro"), QStringLiteral("Hilfemakro ausführen."),
                                    QStringLiteral("makro"));
-    parser.addOptions({contents, search, helpOnHelp, macro});
+    QCommandLineOption handOver(platform::helpHandOverOption,
+                                QStringLiteral("Nur an das startende Hilfefenster übergeben."));
+    handOver.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption area(platform::helpAreaOption,
+                            QStringLiteral("Bereich, in dem das Fenster erscheint."),
+                            QStringLiteral("x,y,breite,höhe"));
+    area.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({contents, search, helpOnHelp, macro, handOver, area});
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("datei"),
                                  QStringLiteral("Die Hilfedatei (Vorgabe: ZT.HLP)."));
@@ -53,7 +90,37 @@ Request readCommandLine(const QCoreApplication& app)
         request.command = platform::HelpCommand::Macro;
         request.data = parser.value(macro);
     }
+    request.handOverOnly = parser.isSet(handOver);
+    if (parser.isSet(area))
+        request.area = readArea(parser.value(area));
     return request;
+}
+
+// Either takes the viewer's lock, or hands the command to the viewer that holds it and gives
+// back nothing (also when that viewer does not answer in time). Without a lock to take, the
+// viewer runs for its own command line alone, as without a socket folder.
+enum class Role { Viewer, Alone, Done };
+
+Role takeRole(platform::HelpViewerLock& lock, const QString& serverName, const Request& request)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        if (!request.handOverOnly) {
+            switch (lock.tryAcquire()) {
+            case platform::HelpViewerLock::Result::Acquired:
+                return Role::Viewer;
+            case platform::HelpViewerLock::Result::Unavailable:
+                return Role::Alone;
+            case platform::HelpViewerLock::Result::HeldElsewhere:
+                break;
+            }
+        }
+        if (platform::sendHelpCommand(serverName, request.command, request.data, kSendTime))
+            return Role::Done;
+        QThread::msleep(kReachPoll.count());
+    } while (std::chrono::milliseconds(waited.elapsed()) < kReachTime);
+    return Role::Done;
 }
 
 } // namespace
@@ -66,27 +133,34 @@ int main(int argc, char** argv)
     app.loadGermanTranslations();
     const Request request = readCommandLine(app);
 
-    // Deciding between "hand over" and "become the viewer" happens under a lock, so two
-    // viewers started at once for the same file cannot both become it. Without a folder of the
-    // user's own for the socket, this viewer serves only its own command line.
+    // Deciding between "hand over" and "become the viewer" happens under a lock that the viewer
+    // holds for its whole life, so two viewers for one file and display never show at once.
+    // Without a folder of the user's own for the socket, this viewer serves only its own
+    // command line.
     const QString serverName = platform::helpServerName(request.helpFile);
-    std::optional<QLockFile> lock;
+    std::optional<platform::HelpViewerLock> lock;
     if (!serverName.isEmpty()) {
-        lock.emplace(serverName + QStringLiteral(".lock"));
-        lock->tryLock(5000);
-        if (platform::sendHelpCommand(serverName, request.command, request.data))
+        lock.emplace(serverName);
+        const Role role = takeRole(*lock, serverName, request);
+        if (role == Role::Done)
             return 0;
+        if (role == Role::Alone)
+            lock.reset();
+        else
+            help::removeAtEnd(lock->path());
+    } else if (request.handOverOnly) {
+        return 0;
     }
 
     help::HelpWindow window(request.helpFile);
+    if (request.area)
+        window.placeWithin(*request.area);
     help::HelpServer server([&](platform::HelpCommand command, const QString& data) {
         if (!window.execute(command, data))
             QCoreApplication::quit();
     });
-    if (lock) {
+    if (lock)
         server.listen(serverName);
-        lock->unlock();
-    }
 
     if (!window.execute(request.command, request.data))
         return 0;

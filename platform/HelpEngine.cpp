@@ -1,7 +1,7 @@
 #include "HelpEngine.h"
 #include "LocalSocket.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,9 +10,14 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
-#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +35,15 @@ constexpr qsizetype kSocketDigestLength = 24;
 constexpr qsizetype kMaxReply = 16;
 
 // A viewer started a moment ago may not listen yet. A second command that follows at once (the
-// director dialog's help asks for the contents and then jumps to its topic) waits this long for
-// it rather than starting a second viewer that would race the first for the last word.
+// director dialog's help asks for the contents and then jumps to its topic) is carried to it by
+// a second hlpview that waits for the first in a process of its own, so the caller never waits
+// for the start and the last command still has the last word.
 constexpr auto kStartingGrace = 5s;
-constexpr auto kReachWait = 3s;
-constexpr auto kReachPoll = 50ms;
+// How long a caller waits for a running viewer's answer. A viewer that takes longer is stopped
+// or hangs: the caller goes on without it.
+constexpr auto kAnswerWait = 300ms;
+const QString kHandOverOption = QStringLiteral("--") + helpHandOverOption;
+const QString kLockSuffix = QStringLiteral(".lock");
 
 QHash<QString, QElapsedTimer>& startedViewers()
 {
@@ -49,6 +58,17 @@ bool recentlyStarted(const QString& serverName)
            std::chrono::milliseconds(it->elapsed()) < kStartingGrace;
 }
 
+// The display a program of this session shows its windows on, as one name for each display:
+// ":1" and ":1.0" are the same.
+QString displayName()
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.endsWith(QStringLiteral(".0")) && display.lastIndexOf(QLatin1Char(':')) >= 0 &&
+        display.lastIndexOf(QLatin1Char('.')) > display.lastIndexOf(QLatin1Char(':')))
+        display.chop(2);
+    return display;
+}
+
 QString viewerExecutable()
 {
     const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kViewerProgram;
@@ -56,18 +76,6 @@ QString viewerExecutable()
     if (info.isFile() && info.isExecutable())
         return beside;
     return QStandardPaths::findExecutable(kViewerProgram);
-}
-
-bool waitUntilReached(const QString& serverName, HelpCommand command, const QString& data)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (std::chrono::milliseconds(waited.elapsed()) < kReachWait) {
-        if (sendHelpCommand(serverName, command, data, 200ms))
-            return true;
-        QThread::msleep(kReachPoll.count());
-    }
-    return false;
 }
 
 // Only this user may enter, list or change it, and it cannot be swapped for another folder:
@@ -129,8 +137,10 @@ QString helpServerName(const QString& helpFilePath)
     const QFileInfo info(helpFilePath);
     const QString canonical =
         info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    const QByteArray digest =
-        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
+    // One viewer per display: a viewer shows its window on the display it was started for.
+    const QByteArray digest = QCryptographicHash::hash(displayName().toUtf8() + '\n' + canonical.toUtf8(),
+                                                       QCryptographicHash::Sha256)
+                                  .toHex();
     return folder + kSocketPrefix + QString::fromLatin1(digest.left(kSocketDigestLength));
 }
 
@@ -201,26 +211,118 @@ QStringList viewerArguments(const QString& helpFilePath, HelpCommand command, co
     return arguments;
 }
 
+QRect helpViewerArea()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* window = qobject_cast<QMainWindow*>(widget);
+        if (!window || !window->isVisible() || !window->screen())
+            continue;
+        QRect area = window->screen()->geometry();
+        const QWidget* menu = window->menuWidget();
+        if (menu && menu->isVisible())
+            area.setTop(std::max(area.top(), menu->mapToGlobal(QPoint(0, menu->height())).y()));
+        return area;
+    }
+    return {};
+}
+
 bool winHelp(const QString& helpFile, HelpCommand command, const QString& data)
 {
     const QString path = findHelpFile(helpFile);
     // Without a socket folder there is nobody to hand the command to: every request gets a
     // viewer of its own.
     const QString serverName = helpServerName(path);
+    QStringList arguments = viewerArguments(path, command, data);
+    bool starting = false;
     if (!serverName.isEmpty()) {
-        if (sendHelpCommand(serverName, command, data, 300ms))
+        if (sendHelpCommand(serverName, command, data, kAnswerWait))
             return true;
-        if (recentlyStarted(serverName) && waitUntilReached(serverName, command, data))
-            return true;
+        starting = recentlyStarted(serverName);
+        // A viewer that lives but does not answer is stopped or hangs: a second one beside it
+        // would only stand in its way once it runs again.
+        if (!starting && helpViewerAlive(serverName))
+            return false;
+        if (starting)
+            arguments.prepend(kHandOverOption);
     }
+    if (const QRect area = helpViewerArea(); area.isValid())
+        arguments.prepend(QStringLiteral("--%1=%2,%3,%4,%5")
+                              .arg(helpAreaOption)
+                              .arg(area.x())
+                              .arg(area.y())
+                              .arg(area.width())
+                              .arg(area.height()));
     const QString program = viewerExecutable();
     if (program.isEmpty())
         return false;
-    if (!QProcess::startDetached(program, viewerArguments(path, command, data)))
+    if (!QProcess::startDetached(program, arguments))
         return false;
-    if (!serverName.isEmpty())
+    if (!serverName.isEmpty() && !starting)
         startedViewers()[serverName].start();
     return true;
+}
+
+HelpViewerLock::HelpViewerLock(const QString& serverName) : path_(serverName + kLockSuffix) {}
+
+HelpViewerLock::~HelpViewerLock()
+{
+    release();
+}
+
+HelpViewerLock::Result HelpViewerLock::tryAcquire()
+{
+    if (file_)
+        return Result::Acquired;
+    const QByteArray name = QFile::encodeName(path_);
+    // The viewer before may remove its lock file between our opening and locking it; a lock on
+    // a file that no longer bears the name guards nothing, so it is taken again on the new one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FileDescriptor file(::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!file)
+            return Result::Unavailable;
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(file.get(), &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            file_ = std::move(file);
+            inode_ = opened.st_ino;
+            return Result::Acquired;
+        }
+    }
+    return Result::Unavailable;
+}
+
+void HelpViewerLock::release()
+{
+    if (!file_)
+        return;
+    // Removed while still held, so that no newcomer takes a lock on a file about to go.
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat named
+    {
+    };
+    if (::lstat(name.constData(), &named) == 0 && named.st_ino == inode_)
+        ::unlink(name.constData());
+    file_.reset();
+}
+
+bool helpViewerAlive(const QString& serverName)
+{
+    const FileDescriptor file(
+        ::open(QFile::encodeName(serverName + kLockSuffix).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file)
+        return false;
+    if (::flock(file.get(), LOCK_SH | LOCK_NB) == 0)
+        return false; // let go when `file` closes
+    return errno == EWOULDBLOCK;
 }
 
 } // namespace platform

@@ -203,6 +203,26 @@ TEST_F(HelpViewerLife, TheViewerLeavesNothingBehindHoweverItEnds)
     }
 }
 
+TEST_F(HelpViewerLife, AViewerKilledOutrightIsReplacedByTheNextRequest)
+{
+    // SIGKILL runs no code: the socket and the lock stay, and must not keep the next viewer out.
+    const X11Session x(640, 480, false);
+    auto killed = startViewer(x);
+    ASSERT_FALSE(x.waitForWindow(kContentsCaption, kPatienceMs).isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return hasSocketIn(runtimeDir); }));
+    ::kill(killed->pid(), SIGKILL);
+    ASSERT_TRUE(killed->waitFor(std::chrono::milliseconds(kPatienceMs)).has_value());
+    ASSERT_TRUE(waitUntil([&] { return x.windowsNamed(kContentsCaption).isEmpty(); }));
+    ASSERT_EQ(viewerFilesIn(runtimeDir).size(), 2);
+
+    callFrom(x);
+    EXPECT_TRUE(platform::winHelp(helpFile, HelpCommand::Contents));
+    EXPECT_FALSE(x.waitForWindow(kContentsCaption, kPatienceMs).isEmpty());
+    EXPECT_EQ(viewersOn(x).size(), 1);
+    endViewersOn(x);
+    EXPECT_TRUE(waitUntil([&] { return viewerFilesIn(runtimeDir).isEmpty(); }));
+}
+
 TEST_F(HelpViewerLife, AStoppedViewerGetsNoSecondViewerBesideIt)
 {
     // Stopped right after this caller started it, while it may still be starting up, and after

@@ -103,12 +103,16 @@ protected:
         qputenv("PATH", QByteArray(ZT_BIN_DIR ":") + qgetenv("PATH"));
     }
 
-    std::unique_ptr<RunningZt> startZt(const X11Session& x, const QStringList& extraEnv = {})
+    // zt on the monitor whose top left corner is `monitor`.
+    std::unique_ptr<RunningZt> startZt(const X11Session& x, const QStringList& extraEnv = {},
+                                       QPoint monitor = {})
     {
         auto zt = std::make_unique<RunningZt>(
             x, makeTempDir(), RunningZt::Start{{}, QStringList{"XDG_RUNTIME_DIR=" + runtimeDir} + extraEnv});
         // No theme: the menu bar shows.
-        EXPECT_TRUE(zt->waitUntilStarted(RunningZt::menuBarShown));
+        EXPECT_TRUE(zt->waitUntilStarted([&](const QImage& screen) {
+            return RunningZt::menuBarShown(screen.copy(QRect(monitor, screen.size())));
+        }));
         return zt;
     }
 
@@ -289,6 +293,28 @@ TEST_F(HelpViewerLife, TheViewerOpensBelowZtsMenuBarOnItsScreen)
             EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(x.geometryOf(window)));
             endViewersOn(x);
         }
+    }
+}
+
+TEST_F(HelpViewerLife, TheViewerOpensOnTheMonitorZtCovers)
+{
+    // Two monitors side by side; zt covers the primary one, which does not start at the origin.
+    const QRect primary(1024, 256, 800, 600);
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+        const X11Session x(2048, 1024, windowManager);
+        x.run("xrandr", {"--setmonitor", "*P", "800/1x600/1+1024+256", "screen"});
+        x.run("xrandr", {"--setmonitor", "O", "1024/1x768/1+0+0", "none"});
+        auto zt = startZt(x, {}, primary.topLeft());
+        const QString window = pressF1(x);
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(x.inputTaken(window));
+        const QRect client = clientArea(x, window);
+        EXPECT_TRUE(primary.contains(client))
+            << client.x() << "," << client.y() << " " << client.width() << "x" << client.height();
+        // Below zt's menu bar, whose top row is the monitor's.
+        EXPECT_GE(client.top(), primary.top() + 18);
+        endViewersOn(x);
     }
 }
 

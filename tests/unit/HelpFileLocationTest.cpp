@@ -2,7 +2,10 @@
 #include "tests/support/TestApp.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 using platform::HelpCommand;
 using testing_support::makeTempDir;
@@ -74,3 +77,51 @@ TEST(HelpCommandMessage, CarriesEveryCommandAndRefusesAnythingElse)
 }
 
 } // namespace
+
+TEST(HelpFileLocation, OneViewerSocketPerDisplay)
+{
+    const QString file = makeTempDir() + "/ZT.HLP";
+    writeFile(file, "x");
+    const QByteArray saved = qgetenv("DISPLAY");
+    const auto nameOn = [&](const char* display) {
+        qputenv("DISPLAY", display);
+        return platform::helpServerName(file);
+    };
+    EXPECT_NE(nameOn(":5"), nameOn(":6"));
+    EXPECT_EQ(nameOn(":5"), nameOn(":5.0")) << "the same screen of the same display";
+    EXPECT_NE(nameOn(":5"), nameOn(":5.1"));
+    qputenv("DISPLAY", saved);
+}
+
+TEST(HelpViewerLock, HeldForTheViewersLifeAndGoneWithIt)
+{
+    const QString server = makeTempDir() + "/viewer";
+    const QString lockFile = server + ".lock";
+    EXPECT_FALSE(platform::helpViewerAlive(server)) << "no viewer yet";
+
+    std::optional<platform::HelpViewerLock> first(std::in_place, server);
+    ASSERT_EQ(first->tryAcquire(), platform::HelpViewerLock::Result::Acquired);
+    EXPECT_TRUE(platform::helpViewerAlive(server));
+    platform::HelpViewerLock second(server);
+    EXPECT_EQ(second.tryAcquire(), platform::HelpViewerLock::Result::HeldElsewhere);
+
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(lockFile)) << "the lock file goes with its viewer";
+    EXPECT_FALSE(platform::helpViewerAlive(server));
+    EXPECT_EQ(second.tryAcquire(), platform::HelpViewerLock::Result::Acquired);
+    second.release();
+
+    // A lock file left by a viewer that was killed holds nobody.
+    writeFile(lockFile, "");
+    EXPECT_FALSE(platform::helpViewerAlive(server));
+    platform::HelpViewerLock next(server);
+    EXPECT_EQ(next.tryAcquire(), platform::HelpViewerLock::Result::Acquired);
+    next.release();
+
+    // A link in the lock file's place is not followed.
+    const QString elsewhere = makeTempDir() + "/target";
+    writeFile(elsewhere, "");
+    ASSERT_TRUE(QFile::link(elsewhere, lockFile));
+    platform::HelpViewerLock linked(server);
+    EXPECT_EQ(linked.tryAcquire(), platform::HelpViewerLock::Result::Unavailable);
+}

@@ -217,12 +217,21 @@ QRect helpViewerArea()
         return {};
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         const auto* window = qobject_cast<QMainWindow*>(widget);
-        if (!window || !window->isVisible() || !window->screen())
+        if (!window || !window->isVisible())
             continue;
-        QRect area = window->screen()->geometry();
+        // The screen under the window's middle: the one the window records for itself may lag
+        // behind after the monitors changed. (The window's own geometry, as the window system
+        // last told it; mapping a point of it to the screen can miss a window manager's move.)
+        const QRect placed = window->geometry();
+        const QScreen* screen = QGuiApplication::screenAt(placed.center());
+        if (!screen)
+            screen = window->screen();
+        if (!screen)
+            continue;
+        QRect area = screen->geometry();
         const QWidget* menu = window->menuWidget();
         if (menu && menu->isVisible())
-            area.setTop(std::max(area.top(), menu->mapToGlobal(QPoint(0, menu->height())).y()));
+            area.setTop(std::max(area.top(), placed.top() + menu->geometry().bottom() + 1));
         return area;
     }
     return {};

@@ -1,6 +1,6 @@
 #pragma once
-// The help engine as the programs call it: one viewer (hlpview) per help file and user shows
-// the file's topics beside the program. The first call starts the viewer; later calls hand
+// The help engine as the programs call it: one viewer (hlpview) per help file, user and X
+// display shows the file's topics beside the program. The first call starts the viewer; later calls hand
 // their command to the running viewer through a local socket. The caller never waits for the
 // user and learns only whether the viewer was reached.
 

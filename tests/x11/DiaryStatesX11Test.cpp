@@ -248,4 +248,74 @@ TEST_F(DiaryStates, OnlyAnotherDiaryOfTheSameUserOnTheLogBlocksAStart)
     EXPECT_EQ(readFile(hidden + "/diary.log"), smallLog() + "First");
 }
 
+TEST_F(DiaryStates, ASharedLogInAFolderOfAnotherIsSavedInPlace)
+{
+    OtherUser other;
+    if (!other.made())
+        GTEST_SKIP() << other.whyNot();
+    // The folder is root's; the log is the user's own.
+    writeFile(path("diary.log"), smallLog());
+    other.own(path("diary.log"));
+    ::chmod(local(path("diary.log")).c_str(), 0600);
+    auto process = startIn(dir_, &other);
+    ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+    diary().type(QStringLiteral("Saved"));
+    ASSERT_TRUE(diary().close(*process)) << "the close could not save";
+    EXPECT_EQ(readFile(path("diary.log")), smallLog() + "Saved");
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("diary.log")});
+}
+
+TEST_F(DiaryStates, TheSessionsEndEndsTheDiaryWhileAStartUpBoxIsOpen)
+{
+    const std::string tooLarge(diary::kMaxLogBytes + 1, 'x');
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // The box that says the log is too large to load.
+        writeFile(path("diary.log"), tooLarge);
+        {
+            Process process(kProgram, {}, env(), dir_);
+            ASSERT_FALSE(x_.waitForWindow(kBoxTitle).isEmpty());
+            ::kill(process.pid(), signal);
+            EXPECT_EQ(process.waitFor(10s), std::optional<int>(0));
+            EXPECT_TRUE(x_.windowsNamed(QStringLiteral("Tellavo")).isEmpty());
+        }
+        EXPECT_EQ(readFile(path("diary.log")), tooLarge);
+
+        // The box that says another diary has the log.
+        writeFile(path("diary.log"), smallLog());
+        auto first = startIn(dir_);
+        {
+            Process second(kProgram, {}, env(), dir_);
+            ASSERT_FALSE(x_.waitForWindow(kBoxTitle).isEmpty());
+            ::kill(second.pid(), signal);
+            EXPECT_EQ(second.waitFor(10s), std::optional<int>(0));
+        }
+        ASSERT_TRUE(diary().openLog(QStringLiteral("pw")));
+        diary().type(QStringLiteral("kept"));
+        ASSERT_TRUE(diary().close(*first));
+        EXPECT_EQ(readFile(path("diary.log")), smallLog() + "kept");
+    }
+}
+
+TEST_F(DiaryStates, TheFirstPasswordFromTheSettingOpensTheNewLogAsTyped)
+{
+    const QString typed = QStringLiteral("caf\u00e9");
+    diary().addKeysFor(typed);
+    auto process = diary().start({QStringLiteral("QUORVANT_INITIAL_PASSWORD=") + typed});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("diary.log")); }, 5000));
+    EXPECT_EQ(readFile(path("diary.log")).substr(0, 6), "CAF\xc9\r\n");
+    EXPECT_TRUE(diary().openLog(typed));
+    ASSERT_TRUE(diary().close(*process));
+
+    // What no key could type again makes no log.
+    QFile::remove(path("diary.log"));
+    process = std::make_unique<Process>(
+        kProgram, QStringList{},
+        QStringList{QStringLiteral("QUORVANT_INITIAL_PASSWORD=\u017c\u00f3\u0142w")} + env(), dir_);
+    EXPECT_TRUE(answerBox()) << "the missing log is not said";
+    diary().attach();
+    EXPECT_FALSE(QFile::exists(path("diary.log")));
+    ASSERT_TRUE(diary().close(*process));
+}
+
 } // namespace

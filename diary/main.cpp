@@ -5,6 +5,7 @@
 #include "diary/TerminationSignals.h"
 #include "platform/Application.h"
 #include "platform/FontWarmUp.h"
+#include "platform/WindowFrame.h"
 #include "platform/X11Platform.h"
 
 #include <QSessionManager>
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
     app.title = QStringLiteral("VYX Tellavo");
     diary::useArt();
     app.setProgramIcon(QStringLiteral("quorvant"));
+    // Message boxes as the program's dialogs: no minimise or maximise that would leave the
+    // diary blocked behind a box out of sight.
+    platform::frameEveryDialog(platform::BorderIcons::SystemMenu);
 
     // From the start: a session may end while a box at start-up waits for an answer.
     diary::TerminationSignals termination(endSession);

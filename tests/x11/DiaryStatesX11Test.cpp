@@ -318,4 +318,45 @@ TEST_F(DiaryStates, TheFirstPasswordFromTheSettingOpensTheNewLogAsTyped)
     ASSERT_TRUE(diary().close(*process));
 }
 
+TEST_F(DiaryStates, BoxesCarryNoMinimiseOrMaximise)
+{
+    const auto actionsOf = [&](const QString& window) {
+        QString actions;
+        waitUntil(
+            [&] {
+                actions = x_.run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_ALLOWED_ACTIONS"}).out;
+                return actions.contains(QStringLiteral("MOVE"));
+            },
+            10000);
+        return actions;
+    };
+    // An error box at start-up: the system menu's close, nothing else.
+    writeFile(path("diary.log"), std::string(diary::kMaxLogBytes + 1, 'x'));
+    Process process(kProgram, {}, env(), dir_);
+    const QString box = x_.waitForWindow(kBoxTitle);
+    ASSERT_FALSE(box.isEmpty());
+    QString actions = actionsOf(box);
+    EXPECT_TRUE(actions.contains(QStringLiteral("CLOSE"))) << actions.toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
+    ASSERT_TRUE(answerBox());
+    diary().attach();
+
+    // The about box: a dialog frame without system menu or buttons.
+    diary().clickPicture(40, 400); // HELP
+    const QString about = x_.waitForWindow(QStringLiteral("About this program..."));
+    ASSERT_FALSE(about.isEmpty());
+    actions = actionsOf(about);
+    EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
+    EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
+    // Motif hints: move only; border and caption only.
+    const QString hints = x_.run(QStringLiteral("xprop"), {"-id", about, "_MOTIF_WM_HINTS"}).out;
+    EXPECT_TRUE(hints.contains(QStringLiteral("= 0x3, 0x4, 0xa"))) << hints.toStdString();
+    x_.xdotool({"windowactivate", "--sync", about});
+    x_.key(QStringLiteral("Return"));
+    ASSERT_TRUE(
+        waitUntil([&] { return x_.windowsNamed(QStringLiteral("About this program..."), true).isEmpty(); }));
+    ASSERT_TRUE(diary().close(process));
+}
+
 } // namespace

@@ -16,7 +16,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace diary {
 namespace {
@@ -197,32 +196,30 @@ void saveLog(std::string_view savedText)
 
 namespace {
 
-// A folder of the user's own that nobody else may write to.
+// Only this user may enter, list or change it, and it cannot be swapped for another folder:
+// lstat looks at the entry itself, not at what a link points to.
 bool isPrivateFolder(const std::string& path)
 {
     struct stat st
     {
     };
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 022) == 0;
+           (st.st_mode & 077) == 0;
 }
 
-// Where the diary's locks lie: a folder that only the user can write to, so that no other user
-// can take or hold a lock there. The user's runtime folder, else one of the user's own in the
-// temporary folder; none when neither can be had.
+// Where the diary's locks lie: a folder of the user's own, so that no other user can take or
+// hold a lock there. The user's runtime folder, else the programs' own one in the temporary
+// folder (the help viewer's socket lies there too); none when neither is the user's own.
 std::string lockFolder()
 {
-    std::vector<std::string> candidates;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/') && isPrivateFolder(runtime.toStdString()))
-        candidates.push_back(runtime.toStdString() + "/quorvant");
-    candidates.push_back(QFile::encodeName(QDir::tempPath()).toStdString() + "/quorvant-" +
-                         std::to_string(::geteuid()));
-    for (const std::string& folder : candidates) {
-        ::mkdir(folder.c_str(), 0700);
-        if (isPrivateFolder(folder))
-            return folder;
-    }
+        return runtime.toStdString();
+    const std::string own =
+        QFile::encodeName(QDir::tempPath()).toStdString() + "/zt-runtime-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    if (isPrivateFolder(own))
+        return own;
     return {};
 }
 
@@ -250,9 +247,9 @@ std::string lockName(const QString& log)
     };
     if (::stat(folder.c_str(), &st) != 0)
         return {};
-    char text[80];
-    std::snprintf(text, sizeof text, "%llx-%llx-%016llx.lock", static_cast<unsigned long long>(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino),
+    char text[96];
+    std::snprintf(text, sizeof text, "quorvant-%llx-%llx-%016llx.lock",
+                  static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
                   static_cast<unsigned long long>(nameHash(name)));
     return text;
 }

@@ -36,8 +36,8 @@ DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 expect=(
   bin/zt bin/zentaro bin/zentaro-session
   share/applications/zt.desktop share/xsessions/zentaro.desktop share/mime/packages/zentaro.xml
-  share/man/man1/zt.1.gz share/man/man1/zentaro.1.gz share/man/man1/zentaro-session.1.gz
-  share/doc/zentaro/copyright share/doc/zentaro/changelog.Debian.gz
+  share/man/man1/zt.1 share/man/man1/zentaro.1 share/man/man1/zentaro-session.1
+  share/man/de/man1/zt.1 share/man/de/man1/zentaro.1 share/man/de/man1/zentaro-session.1
   share/zentaro/demo/AUTORUN.DSK share/zentaro/demo/ZWEI.DSK
   share/zentaro/demo/WALL1.BMP share/zentaro/demo/WALL2.BMP
 )
@@ -49,10 +49,10 @@ done
 [ -f "$source/resources/ZT.HLP" ] && expect+=(share/zentaro/ZT.HLP)
 # ztexit's error box is a module in the same place relative to bin as in the build tree.
 box_module=$(cd "$build" && find lib -name ztexit-box.so 2>/dev/null | head -n1)
-[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1.gz "$box_module")
-[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1.gz)
+[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1 share/man/de/man1/ztexit.1 "$box_module")
+[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1)
 if [ -x "$build/bin/quorvant" ]; then
-  expect+=(bin/quorvant share/man/man1/quorvant.1.gz share/applications/quorvant.desktop
+  expect+=(bin/quorvant share/man/man1/quorvant.1 share/applications/quorvant.desktop
     share/icons/hicolor/48x48/apps/quorvant.png share/icons/hicolor/256x256/apps/quorvant.png)
 fi
 for f in "${expect[@]}"; do

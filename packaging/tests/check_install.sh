@@ -61,6 +61,13 @@ done
 for f in bin/zt bin/zentaro bin/zentaro-session; do
   [ -x "$inst/$f" ] || fail "not executable: $prefix/$f"
 done
+# man finds each page where it was installed: the session's page leads to the launcher's, and
+# the German pages are the translations.
+man_page() { MANPATH="$inst/share/man" MANWIDTH=80 LC_ALL=C.UTF-8 man -E UTF-8 "$@" 2>/dev/null; }
+man_page zentaro-session | grep -q 'start zt from the menu' || fail "man zentaro-session does not show the launcher's page"
+man_page -L de zentaro-session | grep -q 'BEZEICHNUNG' || fail "man -L de zentaro-session does not show the German page"
+man_page -L de zt | grep -q 'BEZEICHNUNG' || fail "man -L de zt does not show the German page"
+man_page zt | grep -q '^NAME' || fail "man zt does not show the English page"
 # Nothing outside the prefix.
 outside=$(find "$root" -mindepth 1 -not -path "$root/usr" -not -path "$root/usr/local" -not -path "$inst/*" -print)
 [ -z "$outside" ] || fail "installed outside $prefix: $outside"
@@ -114,7 +121,7 @@ if [ -x "$inst/bin/ztexit" ]; then
   if kill -0 "$session" 2>/dev/null; then fail "the session did not end on ztexit"; fi
   code=0
   wait "$session" || code=$?
-  [ "$code" = 0 ] || fail "zt ended with code $code: $(tail -n3 "$work/session.log")"
+  [ "$code" = 0 ] || { cat "$work/session.log" >&2; fail "zt ended with code $code"; }
   # With no desktop left, the installed ztexit finds its error box's module where it was
   # installed, shows the box and ends with 0 once it is dismissed.
   env -i DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" LANG=C.UTF-8 \

@@ -80,7 +80,7 @@ head -n1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packagi
   || fail "the copyright file is not in the machine-readable format"
 grep -qx 'License: GPL-3+' "$doc/copyright" || fail "the copyright file does not give GPL-3+"
 version=$(dpkg-deb -f "$deb" Version)
-zcat "$doc/changelog.gz" | head -n1 | grep -qF "zentaro ($version) " \
+zcat "$doc/changelog.gz" | sed -n 1p | grep -qF "zentaro ($version) " \
   || fail "changelog.gz does not begin with version $version"
 
 # Every program and private module: stripped, without the compiler's .comment, position
@@ -94,10 +94,11 @@ while IFS= read -r -d '' program; do
   name=${program#"$root"}
   sections=$(readelf -SW "$program")
   if grep -qE ' \.(symtab|debug_[a-z]+|comment) ' <<<"$sections"; then fail "$name is not stripped"; fi
-  readelf -hW "$program" | grep -q 'Type: *DYN' || fail "$name is not position independent"
-  readelf -dW "$program" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "$name is not linked with BIND_NOW"
-  readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no RELRO segment"
-  readelf --dyn-syms -W "$program" | grep -q '__stack_chk_fail' || fail "$name has no stack protector"
+  # (Each readelf's output is read whole: grep -q would stop it midway, which pipefail reports.)
+  grep -q 'Type: *DYN' <<<"$(readelf -hW "$program")" || fail "$name is not position independent"
+  grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$(readelf -dW "$program")" || fail "$name is not linked with BIND_NOW"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "$name has no RELRO segment"
+  grep -q '__stack_chk_fail' <<<"$(readelf --dyn-syms -W "$program")" || fail "$name has no stack protector"
   id=$(readelf -nW "$program" | sed -n 's/.*Build ID: //p')
   grep -qxF "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" "$work/debug-files" \
     || fail "the -dbgsym package has no debug information for $name"
@@ -117,9 +118,9 @@ done
 for program in "$root"/usr/bin/*; do
   [ -e "$root/usr/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
 done
-MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/de/man1/zt.1.gz" 2>/dev/null | grep -q BEZEICHNUNG \
+grep -q BEZEICHNUNG <<<"$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/de/man1/zt.1.gz" 2>/dev/null)" \
   || fail "the German zt(1) is not German"
-MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/zt.1.gz" 2>/dev/null | grep -q '^NAME' \
+grep -q '^NAME' <<<"$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/zt.1.gz" 2>/dev/null)" \
   || fail "the English zt(1) is not English"
 
 # --- lintian -----------------------------------------------------------------------------------

@@ -3,8 +3,13 @@
 
 pids=()
 stop_all() {
+  local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # Some are not our children (the diary is zt's), so wait for them by looking.
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
   rm -rf "$work"
 }
 trap stop_all EXIT
@@ -32,11 +37,10 @@ wait_for_windows() {
   return 1
 }
 
-# Waits (up to a minute) for process $1 to end and gives its exit code.
-exit_code_of() {
-  local code=0
+# Waits (up to a minute) for process $1, a child of ours, to end and sets `code` to its exit code.
+await_exit() {
   for _ in $(seq 600); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$1" 2>/dev/null && return 1
+  code=0
   wait "$1" || code=$?
-  echo "$code"
 }

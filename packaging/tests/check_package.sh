@@ -104,6 +104,10 @@ while IFS= read -r -d '' program; do
     || fail "the -dbgsym package has no debug information for $name"
 done < <(find "$root/usr/bin" "$root/usr/lib" -type f -print0 2>/dev/null)
 [ "$elves" -ge 5 ] || fail "only $elves programs and modules in the package"
+# ztexit uses the system's C++ runtime, so that its security updates reach it.
+for library in libstdc++.so.6 libgcc_s.so.1; do
+  grep -qF "[$library]" <<<"$(readelf -dW "$root/usr/bin/ztexit")" || fail "ztexit does not load $library"
+done
 # The checked C library calls, where the compiler could check them.
 fortified=$(find "$root/usr/bin" -type f -exec readelf --dyn-syms -W {} \; 2>/dev/null | grep -c '__[a-z_]*_chk@' || true)
 [ "$fortified" -gt 0 ] || fail "no program uses the fortified C library functions"

@@ -36,8 +36,8 @@ DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 expect=(
   bin/zt bin/zentaro bin/zentaro-session
   share/applications/zt.desktop share/xsessions/zentaro.desktop share/mime/packages/zentaro.xml
-  share/man/man1/zt.1.gz share/man/man1/zentaro.1.gz share/man/man1/zentaro-session.1.gz
-  share/doc/zentaro/copyright share/doc/zentaro/changelog.Debian.gz
+  share/man/man1/zt.1 share/man/man1/zentaro.1 share/man/man1/zentaro-session.1
+  share/man/de/man1/zt.1 share/man/de/man1/zentaro.1 share/man/de/man1/zentaro-session.1
   share/zentaro/demo/AUTORUN.DSK share/zentaro/demo/ZWEI.DSK
   share/zentaro/demo/WALL1.BMP share/zentaro/demo/WALL2.BMP
 )
@@ -49,10 +49,10 @@ done
 [ -f "$source/resources/ZT.HLP" ] && expect+=(share/zentaro/ZT.HLP)
 # ztexit's error box is a module in the same place relative to bin as in the build tree.
 box_module=$(cd "$build" && find lib -name ztexit-box.so 2>/dev/null | head -n1)
-[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1.gz "$box_module")
-[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1.gz)
+[ -x "$build/bin/ztexit" ] && expect+=(bin/ztexit share/man/man1/ztexit.1 share/man/de/man1/ztexit.1 "$box_module")
+[ -x "$build/bin/hlpview" ] && expect+=(bin/hlpview share/man/man1/hlpview.1)
 if [ -x "$build/bin/quorvant" ]; then
-  expect+=(bin/quorvant share/man/man1/quorvant.1.gz share/applications/quorvant.desktop
+  expect+=(bin/quorvant share/man/man1/quorvant.1 share/applications/quorvant.desktop
     share/icons/hicolor/48x48/apps/quorvant.png share/icons/hicolor/256x256/apps/quorvant.png)
 fi
 for f in "${expect[@]}"; do
@@ -61,6 +61,13 @@ done
 for f in bin/zt bin/zentaro bin/zentaro-session; do
   [ -x "$inst/$f" ] || fail "not executable: $prefix/$f"
 done
+# man finds each page where it was installed: the session's page leads to the launcher's, and
+# the German pages are the translations.
+man_page() { MANPATH="$inst/share/man" MANWIDTH=80 LC_ALL=C.UTF-8 man -E UTF-8 "$@" 2>/dev/null; }
+man_page zentaro-session | grep -q 'start zt from the menu' || fail "man zentaro-session does not show the launcher's page"
+man_page -L de zentaro-session | grep -q 'BEZEICHNUNG' || fail "man -L de zentaro-session does not show the German page"
+man_page -L de zt | grep -q 'BEZEICHNUNG' || fail "man -L de zt does not show the German page"
+man_page zt | grep -q '^NAME' || fail "man zt does not show the English page"
 # Nothing outside the prefix.
 outside=$(find "$root" -mindepth 1 -not -path "$root/usr" -not -path "$root/usr/local" -not -path "$inst/*" -print)
 [ -z "$outside" ] || fail "installed outside $prefix: $outside"
@@ -114,7 +121,7 @@ if [ -x "$inst/bin/ztexit" ]; then
   if kill -0 "$session" 2>/dev/null; then fail "the session did not end on ztexit"; fi
   code=0
   wait "$session" || code=$?
-  [ "$code" = 0 ] || fail "zt ended with code $code: $(tail -n3 "$work/session.log")"
+  [ "$code" = 0 ] || { cat "$work/session.log" >&2; fail "zt ended with code $code"; }
   # With no desktop left, the installed ztexit finds its error box's module where it was
   # installed, shows the box and ends with 0 once it is dismissed.
   env -i DISPLAY="$DISPLAY" PATH="/usr/bin:/bin" LANG=C.UTF-8 \

@@ -1,44 +1,50 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and checks it as Debian checks its own: what it holds and
-# depends on, the copyright file and changelog, stripped programs, compressed manual pages, and
-# lintian's verdict (errors and warnings fail, unless the package's overrides give a reason).
-# Then it unpacks the package into a scratch root and starts zt there through the launcher of
-# the desktop entry: on a theme in another folder (whose wallpaper is named relative to that
-# folder), and with no theme in a fresh home folder (the demo shows).
+# Checks the Debian package that packaging/build-deb.sh built into OUT as Debian checks its own:
+# its control fields (only what the programs link is a Depends; what is loaded at run time is
+# recommended), what it holds, hardened and stripped programs whose debug symbols are in the
+# -dbgsym package, manual pages in English and German, and lintian's verdict (no error, warning
+# or pedantic tag, unless the package's overrides give a reason). Then it unpacks the package
+# into a scratch root and starts zt there through the launcher of the desktop entry: on a theme
+# in another folder (whose wallpaper is named relative to that folder), and with no theme in a
+# fresh home folder (the demo shows).
 set -euo pipefail
-build=${1:?build folder}
-source=${2:?source folder}
-build=$(cd "$build" && pwd)
+out=${1:?folder with the built packages}
+out=$(cd "$out" && pwd)
 
 work=$(mktemp -d)
-manifest="$build/install_manifest.txt"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  # Packaging installs into a staging folder and rewrites the manifest of a real install.
-  if [ -f "$work/manifest.saved" ]; then cp "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-[ -f "$manifest" ] && cp "$manifest" "$work/manifest.saved"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 \
-  || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
-debs=("$work"/out/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { cat "$work/cpack.log"; fail "cpack made no single .deb"; }
-deb=${debs[0]}
+one_deb() {
+  local found=("$out"/$1_*.deb)
+  [ ${#found[@]} = 1 ] && [ -f "${found[0]}" ] || fail "not one $1_*.deb in $out"
+  echo "${found[0]}"
+}
+deb=$(one_deb zentaro)
+dbgsym=$(one_deb zentaro-dbgsym)
 
 # --- the control fields ----------------------------------------------------------------------
 [ "$(dpkg-deb -f "$deb" Package)" = zentaro ] || fail "package name is not zentaro"
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" || fail "Maintainer is not \"Name <address>\": $maintainer"
-# One entry for each library (dpkg-shlibdeps finds them) and what is loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in 'libqt6widgets6' 'libsdl2-mixer-2.0-0' 'libx11-6' 'timgm6mb-soundfont | fluid-soundfont-gm'; do
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for need in libqt6widgets6 libx11-6 libxcb1 libstdc++6; do
   grep -qF "$need" <<<"$depends" || fail "Depends lacks \"$need\": $depends"
+done
+# Music is optional: SDL2_mixer and the soundfont are opened when music plays.
+for optional in libsdl2-mixer soundfont openbox x-window-manager; do
+  if grep -qF "$optional" <<<"$depends"; then fail "Depends names $optional: $depends"; fi
+done
+for need in 'libsdl2-mixer-2.0-0' 'timgm6mb-soundfont | fluid-soundfont-gm' 'openbox | x-window-manager'; do
+  grep -qF "$need" <<<"$recommends" || fail "Recommends lacks \"$need\": $recommends"
 done
 twice=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *([^ ]+).*/\1/' | sort | uniq -d)
 [ -z "$twice" ] || fail "Depends names $twice more than once: $depends"
@@ -46,20 +52,20 @@ twice=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *([^ ]+).*/\1/' | sort | uniq
 # --- the files, under /usr as a package installs them -----------------------------------------
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 expect=(
-  /usr/bin/zt /usr/bin/zentaro /usr/bin/zentaro-session
-  /usr/share/applications/zt.desktop /usr/share/xsessions/zentaro.desktop
-  /usr/share/mime/packages/zentaro.xml /usr/share/icons/hicolor/48x48/apps/zt.png
-  /usr/share/man/man1/zt.1.gz /usr/share/man/man1/zentaro.1.gz /usr/share/man/man1/zentaro-session.1.gz
-  /usr/share/doc/zentaro/copyright /usr/share/doc/zentaro/changelog.Debian.gz
-  /usr/share/zentaro/demo/AUTORUN.DSK /usr/share/zentaro/demo/WALL1.BMP
+  /usr/bin/zt /usr/bin/zentaro /usr/bin/zentaro-session /usr/bin/ztexit /usr/bin/quorvant /usr/bin/hlpview
+  /usr/share/applications/zt.desktop /usr/share/applications/quorvant.desktop
+  /usr/share/xsessions/zentaro.desktop /usr/share/mime/packages/zentaro.xml
+  /usr/share/icons/hicolor/48x48/apps/zt.png /usr/share/icons/hicolor/48x48/apps/quorvant.png
+  /usr/share/doc/zentaro/copyright /usr/share/doc/zentaro/changelog.gz
+  /usr/share/lintian/overrides/zentaro
+  /usr/share/zentaro/ZT.HLP /usr/share/zentaro/demo/AUTORUN.DSK /usr/share/zentaro/demo/WALL1.BMP
 )
-[ -f "$source/resources/ZT.HLP" ] && expect+=(/usr/share/zentaro/ZT.HLP)
-# ztexit's error box is a module in the same place relative to bin as in the build tree.
-box_module=$(cd "$build" && find lib -name ztexit-box.so 2>/dev/null | head -n1)
-[ -x "$build/bin/ztexit" ] && expect+=(/usr/bin/ztexit /usr/share/man/man1/ztexit.1.gz "/usr/$box_module")
-[ -x "$build/bin/hlpview" ] && expect+=(/usr/bin/hlpview /usr/share/man/man1/hlpview.1.gz)
-[ -x "$build/bin/quorvant" ] && expect+=(/usr/bin/quorvant /usr/share/man/man1/quorvant.1.gz
-  /usr/share/applications/quorvant.desktop /usr/share/icons/hicolor/48x48/apps/quorvant.png)
+for page in zt ztexit zentaro zentaro-session quorvant hlpview; do
+  expect+=("/usr/share/man/man1/$page.1.gz")
+done
+for page in zt ztexit zentaro zentaro-session; do
+  expect+=("/usr/share/man/de/man1/$page.1.gz")
+done
 for f in "${expect[@]}"; do
   grep -qxF "$f" "$work/files" || { cat "$work/files"; fail "the package does not hold $f"; }
 done
@@ -72,32 +78,58 @@ dpkg-deb -x "$deb" "$root"
 doc=$root/usr/share/doc/zentaro
 head -n1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
   || fail "the copyright file is not in the machine-readable format"
-grep -q '^Files: \*$' "$doc/copyright" && grep -q '^License: ' "$doc/copyright" \
-  || fail "the copyright file names no licence for all files"
+grep -qx 'License: GPL-3+' "$doc/copyright" || fail "the copyright file does not give GPL-3+"
 version=$(dpkg-deb -f "$deb" Version)
-zcat "$doc/changelog.Debian.gz" | head -n1 | grep -qF "zentaro ($version) " \
-  || fail "changelog.Debian.gz does not begin with version $version"
-# Every program and private module stripped of its symbol table and debug sections.
-for program in "$root"/usr/bin/* ${box_module:+"$root/usr/$box_module"}; do
-  [ -e "$program" ] || continue
+zcat "$doc/changelog.gz" | sed -n 1p | grep -qF "zentaro ($version) " \
+  || fail "changelog.gz does not begin with version $version"
+
+# Every program and private module: stripped, without the compiler's .comment, position
+# independent, relocated at once and then read-only (BIND_NOW, RELRO), its stack guarded; its
+# debug information in the -dbgsym package under its build ID.
+dpkg-deb -c "$dbgsym" | awk '{print $6}' | sed 's|^\./|/|' >"$work/debug-files"
+elves=0
+while IFS= read -r -d '' program; do
   head -c4 "$program" | grep -q ELF || continue
+  elves=$((elves + 1))
+  name=${program#"$root"}
   sections=$(readelf -SW "$program")
-  if grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"; then fail "$(basename "$program") is not stripped"; fi
+  if grep -qE ' \.(symtab|debug_[a-z]+|comment) ' <<<"$sections"; then fail "$name is not stripped"; fi
+  # (Each readelf's output is read whole: grep -q would stop it midway, which pipefail reports.)
+  grep -q 'Type: *DYN' <<<"$(readelf -hW "$program")" || fail "$name is not position independent"
+  grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$(readelf -dW "$program")" || fail "$name is not linked with BIND_NOW"
+  grep -q GNU_RELRO <<<"$(readelf -lW "$program")" || fail "$name has no RELRO segment"
+  grep -q '__stack_chk_fail' <<<"$(readelf --dyn-syms -W "$program")" || fail "$name has no stack protector"
+  id=$(readelf -nW "$program" | sed -n 's/.*Build ID: //p')
+  grep -qxF "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" "$work/debug-files" \
+    || fail "the -dbgsym package has no debug information for $name"
+done < <(find "$root/usr/bin" "$root/usr/lib" -type f -print0 2>/dev/null)
+[ "$elves" -ge 5 ] || fail "only $elves programs and modules in the package"
+# ztexit uses the system's C++ runtime, so that its security updates reach it.
+for library in libstdc++.so.6 libgcc_s.so.1; do
+  grep -qF "[$library]" <<<"$(readelf -dW "$root/usr/bin/ztexit")" || fail "ztexit does not load $library"
 done
-# Every manual page compressed, and one for each program.
-pages=$root/usr/share/man/man1
+# The checked C library calls, where the compiler could check them.
+fortified=$(find "$root/usr/bin" -type f -exec readelf --dyn-syms -W {} \; 2>/dev/null | grep -c '__[a-z_]*_chk@' || true)
+[ "$fortified" -gt 0 ] || fail "no program uses the fortified C library functions"
+
+# Manual pages: compressed, the session's page a link to the launcher's, each page renders.
 uncompressed=$(find "$root/usr/share/man" -type f ! -name '*.gz')
 [ -z "$uncompressed" ] || fail "manual pages not compressed: $uncompressed"
+for dir in man1 de/man1; do
+  [ "$(readlink "$root/usr/share/man/$dir/zentaro-session.1.gz")" = zentaro.1.gz ] \
+    || fail "$dir/zentaro-session.1.gz is not a link to zentaro.1.gz"
+done
 for program in "$root"/usr/bin/*; do
-  [ -e "$pages/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
+  [ -e "$root/usr/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
 done
-for page in "$pages"/*.gz; do
-  gzip -t "$page" || fail "$page is not a gzip file"
-done
+grep -q BEZEICHNUNG <<<"$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/de/man1/zt.1.gz" 2>/dev/null)" \
+  || fail "the German zt(1) is not German"
+grep -q '^NAME' <<<"$(MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/zt.1.gz" 2>/dev/null)" \
+  || fail "the English zt(1) is not English"
 
 # --- lintian -----------------------------------------------------------------------------------
-lintian --info --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
-  || { grep -v '^N:' "$work/lintian.log"; fail "lintian reports errors or warnings"; }
+lintian --pedantic --info --display-info --fail-on error,warning,pedantic "$deb" "$dbgsym" >"$work/lintian.log" 2>&1 \
+  || { grep -v '^N:' "$work/lintian.log"; fail "lintian reports errors, warnings or pedantic tags"; }
 echo "lintian (information only):"
 grep -E '^[IPX]:' "$work/lintian.log" | sed 's/^/  /' || echo "  nothing"
 
@@ -150,5 +182,6 @@ done
 expect_theme_shown "$demo/AUTORUN.DSK"
 stop_zt
 
-echo "package: fine ($(basename "$deb"))"
+echo "package: fine ($(basename "$deb"), $(basename "$dbgsym"))"
 echo "Depends: $depends"
+echo "Recommends: $recommends"

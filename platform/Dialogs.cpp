@@ -162,7 +162,9 @@ public:
         auto* label = new QLabel(request.prompt, &box);
         auto* edit = new QLineEdit(request.defaultText, &box);
         edit->setMaxLength(request.maxLength);
-        acceptCodePageOnly(*edit);
+        // The proposal is selected: typing replaces it, as a person expects.
+        edit->selectAll();
+        acceptCodePageOnly(*edit, request.notAllowed);
         if (request.masked)
             edit->setEchoMode(QLineEdit::Password);
         label->setBuddy(edit);
@@ -303,12 +305,14 @@ Button messageDlg(const QString& text, DialogType type, std::vector<Button> butt
     return pressed == Button::None ? Button::Cancel : pressed;
 }
 
-QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText)
+QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                 const QString& notAllowed)
 {
     InputRequest request;
     request.caption = caption;
     request.prompt = prompt;
     request.defaultText = defaultText;
+    request.notAllowed = notAllowed;
     return dialogs().input(request).value_or(defaultText);
 }
 

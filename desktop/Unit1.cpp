@@ -270,6 +270,9 @@ void TForm1::placeOnPrimaryMonitor()
     // The picture is centred again, as a load centres it.
     Image1->move(centredPosition(screenSize(), Image1->size()));
     layOutPicture();
+    // The director dialog comes along to the new monitor.
+    if (modes.DirectorMode && Form2->isVisible())
+        Form2->placeAt(directorDialogPlace());
 }
 
 void TForm1::FormActivate()

@@ -142,6 +142,8 @@ private:
     void coverPrimaryMonitor();
     void placeOnPrimaryMonitor();
     void restoreFromMinimised();
+    // Where the director dialog opens: on the desktop's monitor, below the menu bar.
+    QPoint directorDialogPlace() const;
 
     QStringList arguments_;
     std::int32_t colour_ = kSystemDesktopColour;

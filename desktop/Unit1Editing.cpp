@@ -8,8 +8,11 @@
 #include "desktop/Unit2.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
+#include <QScreen>
 
 namespace desktop {
 
@@ -51,6 +54,7 @@ void TForm1::RegieDialog1Click()
         modes.DirectorMode = true;
         setDesktopMenuEnabled(false);
         drawAllOutlines();
+        Form2->placeAt(directorDialogPlace());
     }
     // Once on, entering again only brings the dialog forward: another outline pass would
     // invert the outlines away and leaving would then burn them into the picture.
@@ -74,6 +78,15 @@ void TForm1::leaveDirectorMode()
     Form2->hide();
     // Without a window manager nobody else hands the keyboard back to the desktop.
     activateWindow();
+}
+
+QPoint TForm1::directorDialogPlace() const
+{
+    // At the left edge of the monitor the desktop covers, just below the menu bar, so that
+    // "Desktop Optionen Hilfe" stay in sight, and clear of the centred picture as far as it can.
+    const int menuBarBottom = MainMenu1->isVisible() ? MainMenu1->geometry().bottom() + 1 : 0;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (screen ? screen->geometry().topLeft() : QPoint()) + QPoint(0, menuBarBottom);
 }
 
 void TForm1::armDrawing()

@@ -325,4 +325,114 @@ TEST(DesktopStatesX11, AThemeSwitchedToByAHotfieldScrollsOnlyWhenItsPictureReach
     EXPECT_TRUE(redCorner());
 }
 
+TEST(DesktopStatesX11, DrawingOnADesktopWithoutWallpaperLeavesItAsItWas)
+{
+    const X11Session session(1024, 768, true);
+    Desktop zt(session, testing_support::makeTempDir());
+    const QString window = zt.window();
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(zt.zt().waitUntilStarted(RunningZt::menuBarShown, kPatienceMs));
+    ASSERT_TRUE(session.inputTaken(window));
+    const QImage before = session.screenshot();
+    // Where the empty picture lies, at the top left below the menu bar.
+    const QRect picture(0, 40, 427, 200);
+
+    const QString nameBox = drawHotfield(session, zt);
+    ASSERT_FALSE(nameBox.isEmpty());
+    session.key("Return");
+    ASSERT_FALSE(zt.shown("Verknüpfung auswählen").isEmpty());
+    session.key("Escape");
+    ASSERT_TRUE(zt.gone("Verknüpfung auswählen"));
+    session.clickIn(zt.shown("Regie Dialog"), {76, 236}); // "&Abfahren..."
+    ASSERT_TRUE(zt.gone("Regie Dialog"));
+    EXPECT_TRUE(
+        waitUntil([&] { return session.screenshot().copy(picture) == before.copy(picture); }, kPatienceMs));
+
+    // Repainted whole with the menu bar gone, the place shows the desktop's colour alone.
+    ASSERT_FALSE(zt.keyUntilShown("F5", "Information").isEmpty());
+    session.key("Return");
+    ASSERT_TRUE(zt.gone("Information"));
+    ASSERT_TRUE(waitUntil([&] { return !RunningZt::menuBarShown(session.screenshot()); }, kPatienceMs));
+    const QRgb desktop = before.pixel(900, 700);
+    const auto plain = [&] {
+        const QImage now = session.screenshot();
+        for (int y = 0; y < 300; y += 3)
+            for (int x = 0; x < 500; x += 3)
+                if (now.pixel(x, y) != desktop)
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(plain, kPatienceMs));
+}
+
+// The menu bar's height on `monitor`: the rows at its top that differ from the desktop below.
+int menuBarHeight(const QImage& screen, const QRect& monitor)
+{
+    const QPoint probe(monitor.right() - 20, monitor.bottom() - 20);
+    int y = monitor.top();
+    while (y < monitor.bottom() && screen.pixel(probe.x(), y) != screen.pixel(probe))
+        ++y;
+    return y - monitor.top();
+}
+
+TEST(DesktopStatesX11, TheDirectorDialogOpensBelowTheMenuBarAndFollowsThePrimaryMonitor)
+{
+    struct Monitor
+    {
+        const char* name;
+        QRect rect;
+    };
+    const Monitor first{"B", {1024, 256, 800, 600}};
+    const Monitor second{"A", {0, 0, 1024, 768}};
+    const auto setMonitor = [](const X11Session& x, const Monitor& m, bool primary) {
+        const QString geometry = QStringLiteral("%1/1x%2/1+%3+%4")
+                                     .arg(m.rect.width())
+                                     .arg(m.rect.height())
+                                     .arg(m.rect.x())
+                                     .arg(m.rect.y());
+        x.run(QStringLiteral("xrandr"),
+              {QStringLiteral("--setmonitor"),
+               (primary ? QStringLiteral("*") : QString()) + QString::fromLatin1(m.name), geometry,
+               primary ? QStringLiteral("screen") : QStringLiteral("none")});
+    };
+    for (const bool windowManager : {true, false}) {
+        SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+        const X11Session session(2048, 1024, windowManager);
+        setMonitor(session, first, true);
+        setMonitor(session, second, false);
+        Desktop zt(session, testing_support::makeTempDir());
+        const QString window = zt.window();
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return session.geometryOf(window) == first.rect; }, kPatienceMs));
+        int menuBar = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (menuBar = menuBarHeight(session.screenshot(), first.rect)) > 10; }, kPatienceMs));
+
+        const QString director = zt.zt().enterDirectorMode(30);
+        ASSERT_FALSE(director.isEmpty());
+        const auto placedOn = [&](const QRect& monitor) {
+            QRect dialog;
+            const bool ok = waitUntil(
+                [&] {
+                    dialog = session.geometryOf(director);
+                    return monitor.contains(dialog) && dialog.top() >= monitor.top() + menuBar &&
+                           dialog.top() <= monitor.top() + menuBar + 40 &&
+                           dialog.left() < monitor.left() + 20;
+                },
+                kPatienceMs);
+            EXPECT_TRUE(ok) << "dialog at " << dialog.x() << "," << dialog.y() << ", menu bar " << menuBar;
+            return ok;
+        };
+        EXPECT_TRUE(placedOn(first.rect));
+
+        // The user makes the other monitor the primary one: the dialog comes along.
+        session.run(QStringLiteral("xrandr"),
+                    {QStringLiteral("--delmonitor"), QString::fromLatin1(second.name)});
+        setMonitor(session, second, true);
+        setMonitor(session, first, false);
+        ASSERT_TRUE(waitUntil([&] { return session.geometryOf(window) == second.rect; }, kPatienceMs));
+        EXPECT_TRUE(placedOn(second.rect));
+    }
+}
+
 } // namespace

@@ -223,10 +223,12 @@ void check(Cell& cell, Outcome expected, const QString& window)
 // Right click, "Menüzeile zurückholen?": on a protected theme the gate asks first.
 QString openGate(Cell& c)
 {
-    c.hotfield(); // the theme is shown
+    // On the picture, beside its hotfield.
+    const QPoint beside = c.hotfield() + QPoint(150, 150);
     for (int attempt = 0; attempt < 30; ++attempt) {
-        c.session.moveTo({900, 700});
+        c.session.moveTo(beside);
         c.session.click(3);
+        c.session.key("Down");
         c.session.key("Return");
         const QString gate = c.shown("Passwort abfrage:", 1000);
         if (!gate.isEmpty())
@@ -335,7 +337,7 @@ const Row kRows[] = {
      {},
      [](Cell& c) {
          c.session.clickIn(c.director(), {76, 124}); // "Hintergrund&farbe"
-         return c.shown("Farbe auswählen");
+         return c.shown("Farbauswahl");
      },
      {O::Ended, O::Closed, O::Closed, O::Undone, O::Stays, O::Ended, O::Ended},
      false},

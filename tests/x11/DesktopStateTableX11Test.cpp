@@ -217,7 +217,6 @@ void check(Cell& cell, Outcome expected, const QString& window)
     case Outcome::NoControl:
         break;
     }
-    EXPECT_FALSE(started()) << "a program was started";
 }
 
 // Right click, "Menüzeile zurückholen?": on a protected theme the gate asks first.

@@ -65,6 +65,8 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(false);
+    // The box's room changes without the window's size when the menu bar comes or goes.
+    ScrollBox1->viewport()->installEventFilter(this);
     canvas_ = new QWidget;
     canvas_->setAutoFillBackground(true);
     ScrollBox1->setWidget(canvas_);
@@ -195,12 +197,17 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
-    if (event->type() == QEvent::WindowStateChange) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // The user is back at the desktop: a minimise from now on needs "&Minimieren" again.
+        // (Not on the first state change without the minimise: on its way to minimised the
+        // window manager may report the old state once more, and the guard below would then
+        // undo the minimise the user asked for.)
         if (!isMinimized())
             minimiseAllowed_ = false;
-        else if (!minimiseAllowed_)
+        FormActivate();
+    }
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized() && !minimiseAllowed_)
             // Only "&Minimieren", behind the password, minimises the desktop; a window manager
             // minimising it otherwise (with the director dialog, whose owner it is) is undone.
             QTimer::singleShot(0, this, [this] { restoreFromMinimised(); });
@@ -263,6 +270,9 @@ void TForm1::placeOnPrimaryMonitor()
     // The picture is centred again, as a load centres it.
     Image1->move(centredPosition(screenSize(), Image1->size()));
     layOutPicture();
+    // The director dialog comes along to the new monitor.
+    if (modes.DirectorMode && Form2->isVisible())
+        Form2->placeAt(directorDialogPlace());
 }
 
 void TForm1::FormActivate()
@@ -272,8 +282,12 @@ void TForm1::FormActivate()
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (popupAttached_)
-        PopupMenu1->popup(event->globalPos());
+    if (!popupAttached_)
+        return;
+    PopupMenu1->popup(event->globalPos());
+    // Opened from the keyboard, its first entry is active, so one Return chooses it.
+    if (event->reason() == QContextMenuEvent::Keyboard && !PopupMenu1->actions().isEmpty())
+        PopupMenu1->setActiveAction(PopupMenu1->actions().constFirst());
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -282,13 +296,20 @@ void TForm1::closeEvent(QCloseEvent* event)
     // its windows are still open. (Quitting would first ask every window to close, and the
     // director dialog refuses to.)
     event->accept();
-    QCoreApplication::exit(0);
+    platform::Application::endNow();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     layOutPicture();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize)
+        layOutPicture();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::FormShow()
@@ -346,6 +367,7 @@ void TForm1::Speichern1Click()
 
 void TForm1::showWallpaper(platform::Picture picture)
 {
+    blankCanvas_ = false;
     Image1->setPicture(std::move(picture));
     Image1->move(centredPosition(screenSize(), Image1->size()));
     layOutPicture();
@@ -419,6 +441,9 @@ void TForm1::activationPass(std::int16_t x, std::int16_t y)
     // Every hotfield that holds the point is activated, in slot order; after a theme switch the
     // pass goes on over the new theme's later slots.
     for (int i = 1; i <= THotfieldTable::MaxHotfields; ++i) {
+        // A press answered by a box that zt's end closed goes no further: ending starts nothing.
+        if (platform::Application::ending())
+            return;
         if (!theme.slot(i).ContainsPoint(x, y))
             continue;
         const AnsiText target = theme.slot(i).Target;
@@ -431,6 +456,8 @@ void TForm1::activationPass(std::int16_t x, std::int16_t y)
 
 void TForm1::LaunchTarget(AnsiText commandLine)
 {
+    if (platform::Application::ending())
+        return;
     // Passed whole (up to 255 bytes): cutting a hand-written line would start another command.
     platform::startProgram(platform::cut(commandLine));
 }
@@ -462,6 +489,7 @@ void TForm1::Neu1Click()
         return;
     Form2->setThemeName(kUntitledTheme);
     Image1->clearPicture();
+    blankCanvas_ = false;
     MediaPlayer1.stop();
     MediaPlayer1.setFileName({});
     Form3->clearPassword();
@@ -485,7 +513,7 @@ void TForm1::Beenden1Click()
 {
     if (!PasswordGate())
         return;
-    QCoreApplication::exit(0);
+    platform::Application::endNow();
 }
 
 void TForm1::Menzeileausblenden1Click()

@@ -128,6 +128,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -141,14 +142,17 @@ private:
     void coverPrimaryMonitor();
     void placeOnPrimaryMonitor();
     void restoreFromMinimised();
+    // Where the director dialog opens: on the desktop's monitor, below the menu bar.
+    QPoint directorDialogPlace() const;
 
     QStringList arguments_;
     std::int32_t colour_ = kSystemDesktopColour;
     bool shownOnce_ = false;
     bool popupAttached_ = false;
-    bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the window is back
+    bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the desktop is active again
     QMetaObject::Connection primaryWatch_;
     int placementChecks_ = 0;
+    bool blankCanvas_ = false;  // the picture is a bitmap made only to draw outlines on
     QWidget* canvas_ = nullptr; // the scroll box's content, on which Image1 lies
 };
 

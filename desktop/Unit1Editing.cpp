@@ -8,8 +8,11 @@
 #include "desktop/Unit2.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScopeGuard>
+#include <QScreen>
 
 namespace desktop {
 
@@ -51,6 +54,7 @@ void TForm1::RegieDialog1Click()
         modes.DirectorMode = true;
         setDesktopMenuEnabled(false);
         drawAllOutlines();
+        Form2->placeAt(directorDialogPlace());
     }
     // Once on, entering again only brings the dialog forward: another outline pass would
     // invert the outlines away and leaving would then burn them into the picture.
@@ -65,11 +69,24 @@ void TForm1::leaveDirectorMode()
     if (Image1->isDrawable())
         drawAllOutlines();
     abandonDrawing();
+    if (blankCanvas_) {
+        Image1->clearPicture();
+        blankCanvas_ = false;
+    }
     modes.DirectorMode = false;
     setDesktopMenuEnabled(true);
     Form2->hide();
     // Without a window manager nobody else hands the keyboard back to the desktop.
     activateWindow();
+}
+
+QPoint TForm1::directorDialogPlace() const
+{
+    // At the left edge of the monitor the desktop covers, just below the menu bar, so that
+    // "Desktop Optionen Hilfe" stay in sight, and clear of the centred picture as far as it can.
+    const int menuBarBottom = MainMenu1->isVisible() ? MainMenu1->geometry().bottom() + 1 : 0;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return (screen ? screen->geometry().topLeft() : QPoint()) + QPoint(0, menuBarBottom);
 }
 
 void TForm1::armDrawing()
@@ -185,8 +202,11 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
         modes.DrawArmed = false;
         modes.Dragging = false;
     });
-    const QString name = platform::inputBox(QString::fromUtf8(kNameCaption), QString::fromUtf8(kNamePrompt),
-                                            QString::fromUtf8(kDefaultName) + QString::number(n));
+    // The theme file separates a hotfield's fields by commas and has no way to hold one in a
+    // name: the name box refuses it as it is typed.
+    const QString name =
+        platform::inputBox(QString::fromUtf8(kNameCaption), QString::fromUtf8(kNamePrompt),
+                           QString::fromUtf8(kDefaultName) + QString::number(n), QStringLiteral(","));
     // Cut to what the theme file's line holds, as a text is cut: cut there instead, it would
     // lose the comma that ends it, and the name with it.
     slot.Name = platform::cut(platform::fromUnicode(name), hotfieldNameRoom(slot));
@@ -200,8 +220,16 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
 
 void TForm1::DrawOutline(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom)
 {
-    // A desktop without a picture gets a bitmap of the control's size to draw on; any other
-    // picture than a bitmap raises the invalid-operation failure here.
+    // A desktop without a picture gets a bitmap of the control's size to draw on, in the
+    // desktop's colour so that it cannot be told from the desktop, and taken away again when
+    // director mode ends. Any other picture than a bitmap raises the invalid-operation failure
+    // here.
+    if (Image1->picture().isEmpty()) {
+        QImage blank(Image1->size(), QImage::Format_RGB32);
+        blank.fill(colourOf(colour_));
+        Image1->setPicture(platform::Picture::fromBitmap(blank));
+        blankCanvas_ = true;
+    }
     invertOutline(Image1->canvas(), left, top, right, bottom);
     Image1->update(outlineRegion(left, top, right, bottom));
 }

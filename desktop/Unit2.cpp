@@ -142,8 +142,8 @@ void TForm2::reject() {}
 
 void TForm2::showEvent(QShowEvent* event)
 {
-    // Placed where the window system puts new windows, not centred as dialogs are: centred, it
-    // would cover the middle of the centred wallpaper it is used to edit.
+    // Placed where the desktop puts it (placeAt), not centred as dialogs are: centred, it would
+    // cover the middle of the centred wallpaper it is used to edit.
     QWidget::showEvent(event);
 }
 
@@ -188,6 +188,11 @@ void TForm2::bringForward()
     show();
     raise();
     activateWindow();
+}
+
+void TForm2::placeAt(QPoint place)
+{
+    move(place);
 }
 
 void TForm2::restoreFromMinimised()

@@ -58,6 +58,8 @@ public:
     void bringForward();
     // Shows the dialog again after a window manager minimised it.
     void restoreFromMinimised();
+    // Puts the dialog's frame with its top left corner at `place` (screen coordinates).
+    void placeAt(QPoint place);
 
     void BitBtn1Click();      // leave director mode
     void SpeedButton1Click(); // arm drawing

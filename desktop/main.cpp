@@ -13,6 +13,9 @@ int main(int argc, char** argv)
     platform::Application app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("zt"));
     app.title = QStringLiteral("Zentaro");
+    // ztexit and a session's logout close zt through whichever of its windows bears this
+    // caption: its message boxes carry it too.
+    app.endOnCloseRequestToTitle();
     app.helpFile = QStringLiteral("ZT.HLP");
     app.loadGermanTranslations();
     app.setProgramIcon(QStringLiteral("zt"));

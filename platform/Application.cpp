@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Failure.h"
 #include "MaskStyle.h"
+#include "X11Platform.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QIcon>
@@ -35,6 +36,7 @@ public:
     }
 
     void watch(QWidget& window) { windows_.emplace_back(&window); }
+    void watchTitle(const QString& title) { title_ = title; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -47,9 +49,9 @@ public:
         if (request->type != protocols_ || request->data.data32[0] != deleteWindow_ ||
             !watched(request->window))
             return false;
-        // Every event loop ends, the modal dialogs' own ones included; whatever they were asked
-        // gets "cancelled" as an answer and no new dialog waits any more.
-        QCoreApplication::exit(0);
+        // Whatever the open dialogs were asked gets "cancelled" as an answer and no new dialog
+        // waits any more.
+        Application::endNow();
         return true;
     }
 
@@ -59,18 +61,29 @@ private:
         for (const QPointer<QWidget>& w : windows_)
             if (w && w->internalWinId() == window)
                 return true;
+        if (title_.isEmpty())
+            return false;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->internalWinId() == window && w->windowTitle() == title_)
+                return true;
         return false;
     }
 
     unsigned long protocols_;
     unsigned long deleteWindow_;
     std::vector<QPointer<QWidget>> windows_;
+    QString title_;
 };
+
+namespace {
+bool endRequested = false;
+} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Entry lines that hide what is typed show '*' for each character.
     setStyle(new MaskStyle('*'));
+    restoreGivenPlatform();
 }
 
 Application::~Application()
@@ -79,16 +92,39 @@ Application::~Application()
         removeNativeEventFilter(closeRequests_.get());
 }
 
-void Application::endOnCloseRequest(QWidget& window)
+Application::CloseRequestFilter* Application::closeRequests()
 {
     if (!closeRequests_) {
         const auto* x11 = nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->display())
-            return; // no X server: no window system to ask for a close
+            return nullptr; // no X server: no window system to ask for a close
         closeRequests_ = std::make_unique<CloseRequestFilter>(x11->display());
         installNativeEventFilter(closeRequests_.get());
     }
-    closeRequests_->watch(window);
+    return closeRequests_.get();
+}
+
+void Application::endOnCloseRequest(QWidget& window)
+{
+    if (CloseRequestFilter* filter = closeRequests())
+        filter->watch(window);
+}
+
+void Application::endOnCloseRequestToTitle()
+{
+    if (CloseRequestFilter* filter = closeRequests())
+        filter->watchTitle(title);
+}
+
+void Application::endNow()
+{
+    endRequested = true;
+    QCoreApplication::exit(0);
+}
+
+bool Application::ending()
+{
+    return endRequested;
 }
 
 void Application::setProgramIcon(const QString& name)

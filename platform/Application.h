@@ -50,6 +50,16 @@ public:
     // dialog is open: Qt drops a close request to a window that a modal one blocks, before
     // any close event.
     void endOnCloseRequest(QWidget& window);
+    // The same for every window of the program that bears the application title as its
+    // caption, its message boxes among them: whoever closes a window by that caption means
+    // the program.
+    void endOnCloseRequestToTitle();
+
+    // Ends every event loop, the modal dialogs' own ones included, so the program ends once
+    // the handlers running now return. From here on `ending` is true: what those handlers
+    // would still start (a program, a theme) is left alone.
+    static void endNow();
+    static bool ending();
     // Gives every window the program's icon in all the sizes it is installed in, once the first
     // window has been painted: decoding the sizes and handing them to the window system takes
     // milliseconds that the first frame does not need.
@@ -57,8 +67,9 @@ public:
 
 private:
     void applyProgramIcon(const QString& name);
-
     class CloseRequestFilter;
+    CloseRequestFilter* closeRequests();
+
     std::unique_ptr<CloseRequestFilter> closeRequests_;
     QString pendingIcon_;
 };

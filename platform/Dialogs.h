@@ -40,6 +40,7 @@ struct InputRequest
     QString defaultText;
     bool masked = false;
     int maxLength = static_cast<int>(kMaxAnsiLength);
+    QString notAllowed; // characters refused as they are typed, besides those outside the code page
 };
 
 struct FileRequest
@@ -86,8 +87,10 @@ QString titleOf(DialogType type);
 // Button::Cancel when the box was closed otherwise.
 Button messageDlg(const QString& text, DialogType type, std::vector<Button> buttons);
 
-// The input box: the edited text after OK, `defaultText` after Cancel.
-QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText);
+// The input box: the edited text after OK, `defaultText` after Cancel. `defaultText` is
+// proposed selected; the characters of `notAllowed` are refused as they are typed.
+QString inputBox(const QString& caption, const QString& prompt, const QString& defaultText,
+                 const QString& notAllowed = {});
 // A query whose entry line shows '*' for each typed character: the typed text after OK,
 // nothing after Cancel.
 std::optional<QString> maskedInputQuery(const QString& caption, const QString& prompt);

@@ -8,4 +8,8 @@ namespace platform {
 // scripts and tests). Called before the application object is made.
 void useX11();
 
+// Puts back the platform choice the program was given, once the application object is made:
+// the choice is ours, and the programs we start get the environment we were started with.
+void restoreGivenPlatform();
+
 } // namespace platform

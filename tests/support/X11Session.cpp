@@ -40,8 +40,15 @@ pid_t spawn(const QString& program, const QStringList& args, const QStringList& 
         if (!overridden)
             envStore.push_back(entry);
     }
-    for (const QString& x : extraEnv)
-        envStore.push_back(x.toStdString());
+    // Of entries given twice (the session's and a test's own), the later one counts.
+    for (qsizetype i = 0; i < extraEnv.size(); ++i) {
+        const QString key = extraEnv[i].section(QLatin1Char('='), 0, 0);
+        bool givenAgain = false;
+        for (qsizetype j = i + 1; j < extraEnv.size(); ++j)
+            givenAgain |= extraEnv[j].section(QLatin1Char('='), 0, 0) == key;
+        if (!givenAgain)
+            envStore.push_back(extraEnv[i].toStdString());
+    }
     std::vector<char*> argv, envp;
     for (auto& a : argStore)
         argv.push_back(a.data());
@@ -385,6 +392,24 @@ QImage X11Session::screenshot() const
     }
     XCloseDisplay(d);
     return result;
+}
+
+void X11Session::pressCloseButton(const QString& window) const
+{
+    Display* display = XOpenDisplay(display_.toLatin1().constData());
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window.toULong(nullptr, 0));
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // on the user's behalf
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    XCloseDisplay(display);
 }
 
 void X11Session::killServer()

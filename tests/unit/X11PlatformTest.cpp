@@ -1,4 +1,5 @@
-// The programs choose X11 in a Wayland session and keep any other platform asked for.
+// The programs choose X11 in a Wayland session and keep any other platform asked for; the
+// choice given is put back for the programs they start.
 
 #include "platform/X11Platform.h"
 
@@ -27,6 +28,10 @@ TEST(X11Platform, ChoosesX11UnlessAnotherPlatformThanWaylandIsAsked)
             qunsetenv("QT_QPA_PLATFORM");
         platform::useX11();
         EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.chosen)) << (c.asked ? c.asked : "(not set)");
+        // Once the platform is up, what the programs we start inherit is what we were given.
+        platform::restoreGivenPlatform();
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.asked != nullptr);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.asked ? c.asked : ""));
     }
     qputenv("QT_QPA_PLATFORM", saved);
 }

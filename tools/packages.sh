@@ -8,7 +8,7 @@ ZT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox xclip x11-utils x11-xserver-utils imagemagick python3-tk
-  fonts-dejavu-core desktop-file-utils shared-mime-info man-db dpkg-dev debhelper ccache lintian procps
+  fonts-dejavu-core desktop-file-utils shared-mime-info man-db dpkg-dev debhelper ccache lintian procps locales
 )
 
 zt_ensure_packages() {
@@ -25,6 +25,21 @@ zt_ensure_packages() {
   else
     echo "Please install the missing packages first:" >&2
     echo "  sudo $line" >&2
+    exit 1
+  fi
+}
+
+# The diary's end-to-end tests write a stamp under a Japanese locale, whose time marks the log
+# cannot hold; a fresh machine has no such locale until it is generated.
+zt_ensure_test_locales() {
+  locale -a 2>/dev/null | grep -qix 'ja_JP.utf8' && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  else
+    echo "Please generate the locale the tests use first:" >&2
+    echo "  sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2
     exit 1
   fi
 }

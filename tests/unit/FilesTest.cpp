@@ -236,7 +236,9 @@ TEST(FileFailures, AccessRefusedAndTooManyFiles)
     writeFile(dir + "/open.dsk", "x");
     EXPECT_EQ(runInChild([&] {
                   // No descriptor left for one more file. The limit comes back before the
-                  // failure is looked at: the sanitizers' run time needs descriptors too.
+                  // failure is looked at: the sanitizers' run time needs descriptors too, also
+                  // to check a failure's type the first time one is made, so one is made first.
+                  (void)platform::IoFailure(EMFILE).message();
                   rlimit old{};
                   ::getrlimit(RLIMIT_NOFILE, &old);
                   const int next = ::dup(0);

@@ -24,10 +24,10 @@ DiaryDriver::DiaryDriver(const X11Session& x, QString dir, int scale)
 std::unique_ptr<Process> DiaryDriver::start(const QStringList& extraEnv)
 {
     QStringList env = x_.env();
-    // The first entry of a name counts: the test's own come first.
-    env = extraEnv + env;
     env << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C")
         << QStringLiteral("QT_SCALE_FACTOR=%1").arg(scale_);
+    // The last entry of a name counts: the test's own come last.
+    env += extraEnv;
     auto process = std::make_unique<Process>(kProgram, QStringList{}, env, dir_);
     attach();
     return process;

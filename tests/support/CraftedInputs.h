@@ -1,0 +1,134 @@
+#pragma once
+// Small hand-made files that are valid, or nearly so, and used to cost minutes of work or
+// gigabytes of memory: the readers' unit tests, the fuzzers' seeds and the "bombs" benchmark
+// share them.
+
+#include <cstdint>
+#include <string>
+
+namespace crafted {
+
+inline void putU16(std::string& s, std::uint32_t v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void putU32(std::string& s, std::uint32_t v)
+{
+    putU16(s, v & 0xFFFF);
+    putU16(s, v >> 16);
+}
+
+// A metafile with a placeable box of 0,0 to 1000,1000 at 1440 units an inch (66 pixels a
+// side), a font of height -32768 and text records of 2,000 characters each, about `bytes`
+// long in all.
+inline std::string metafileTextBomb(std::size_t bytes)
+{
+    std::string records;
+    const auto record = [&records](std::uint16_t function, const std::string& params) {
+        putU32(records, static_cast<std::uint32_t>(3 + params.size() / 2));
+        putU16(records, function);
+        records += params;
+    };
+    std::string font;
+    putU16(font, 0x8000); // height -32768
+    font.append(16, '\0');
+    font += std::string("Arial").append(27, '\0');
+    record(0x02FB, font);
+    std::string select;
+    putU16(select, 0);
+    record(0x012D, select);
+    constexpr std::size_t kCharacters = 2000;
+    std::string text;
+    putU16(text, 500); // y
+    putU16(text, 0);   // x
+    putU16(text, kCharacters);
+    putU16(text, 0); // options
+    for (std::size_t i = 0; i < kCharacters; ++i)
+        text += static_cast<char>('A' + i % 26);
+    while (records.size() + text.size() + 6 < bytes)
+        record(0x0A32, text);
+    putU32(records, 3); // end of file
+    putU16(records, 0);
+
+    std::string file;
+    putU32(file, 0x9AC6CDD7u);
+    for (std::uint16_t v : {0, 0, 0, 1000, 1000})
+        putU16(file, v);
+    putU16(file, 1440);
+    putU32(file, 0);
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2)
+        sum ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(file[i]) |
+                                          static_cast<std::uint8_t>(file[i + 1]) << 8);
+    putU16(file, sum);
+    putU16(file, 1); // standard header
+    putU16(file, 9);
+    putU16(file, 0x0300);
+    putU32(file, static_cast<std::uint32_t>((18 + records.size()) / 2));
+    putU16(file, 1); // objects
+    putU32(file, 0);
+    putU16(file, 0);
+    return file + records;
+}
+
+// Help files: one topic with a title, then a body made of `line` repeated until the file is
+// about `bytes` long.
+inline std::string helpFile(const std::string& line, std::size_t bytes, const std::string& separator = "\n")
+{
+    std::string file = "@topic a\n@title A\n";
+    while (file.size() + line.size() + separator.size() <= bytes)
+        file += line + separator;
+    return file + "\n";
+}
+// One body line of `bytes` characters.
+inline std::string helpLongLine(std::size_t bytes)
+{
+    return "@topic a\n@title A\n" + std::string(bytes, 'x') + "\n";
+}
+// A keywords line with `count` different keywords.
+inline std::string helpKeywords(std::size_t count)
+{
+    std::string file = "@topic a\n@title A\n@keywords ";
+    for (std::size_t i = 0; i < count; ++i)
+        file += "k" + std::to_string(i) + "; ";
+    return file + "\n";
+}
+
+// A PCM wave file, 16-bit mono, at `rate` samples a second, with `frames` samples of silence.
+inline std::string wave(std::uint32_t rate, std::uint32_t frames)
+{
+    std::string file = "RIFF";
+    putU32(file, 36 + 2 * frames);
+    file += "WAVEfmt ";
+    putU32(file, 16);
+    putU16(file, 1);
+    putU16(file, 1);
+    putU32(file, rate);
+    putU32(file, rate * 2);
+    putU16(file, 2);
+    putU16(file, 16);
+    file += "data";
+    putU32(file, 2 * frames);
+    return file + std::string(2 * std::size_t{frames}, '\0');
+}
+
+// The 54 header bytes of a 24-bit bitmap of `width` x `height` pixels; the pixels do not follow.
+inline std::string bitmapHeader(std::int32_t width, std::int32_t height)
+{
+    std::string file = "BM";
+    const std::uint64_t rowBytes =
+        (std::uint64_t(width < 0 ? -std::int64_t{width} : width) * 24 + 31) / 32 * 4;
+    putU32(file, static_cast<std::uint32_t>(54 + rowBytes * std::uint64_t(height < 0 ? -height : height)));
+    putU32(file, 0);
+    putU32(file, 54);
+    putU32(file, 40);
+    putU32(file, static_cast<std::uint32_t>(width));
+    putU32(file, static_cast<std::uint32_t>(height));
+    putU16(file, 1);
+    putU16(file, 24);
+    file.append(24, '\0');
+    return file;
+}
+
+} // namespace crafted

@@ -28,7 +28,9 @@
 //
 // What one topic may hold is bounded, so that the viewer lays any topic out in well under a
 // second: a million characters of title and body, 10,000 paragraphs and list items, 10,000
-// emphases and links. A topic beyond that is a fault at the line that crosses the bound.
+// emphases and links. So is what the whole file may hold, so that it is read into little more
+// memory than its own size: 200,000 topics, paragraphs, list items, emphases, links and
+// keywords together. A file beyond either is a fault at the line that crosses the bound.
 
 #include "helpviewer/HelpFile.h"
 
@@ -78,6 +80,8 @@ const QString kLinkScheme = QStringLiteral("topic:");
 constexpr qsizetype kMostTopicCharacters = 1024 * 1024;
 constexpr std::size_t kMostTopicBlocks = 10000;
 constexpr std::size_t kMostTopicMarkups = 10000;
+// Each piece is held with a few small strings of its own, some hundred bytes.
+constexpr std::size_t kMostFilePieces = 200000;
 // A list is laid out in time that grows with the square of its items, so a long one is shown
 // as consecutive lists of this many items, without space between them.
 constexpr int kListItemsPerList = 256;
@@ -256,6 +260,7 @@ private:
             any = true;
             // A set, not a search of the list: a topic may carry thousands of keywords.
             if (!keywordKeys_.contains(keyword.toCaseFolded())) {
+                addPiece();
                 keywordKeys_.insert(keyword.toCaseFolded());
                 current_->keywords << keyword;
             }
@@ -275,6 +280,7 @@ private:
         if (seen != contextLines_.constEnd())
             throw HelpFileError(number_, kDuplicateContext.arg(context).arg(*seen));
         contextLines_.insert(context.toLower(), number_);
+        addPiece();
         current_ = Topic{};
         current_->context = context;
         current_->line = number_;
@@ -312,6 +318,7 @@ private:
         if (item || !blockOpen_) {
             if (current_->body.size() >= kMostTopicBlocks)
                 topicTooLarge();
+            addPiece();
             current_->body.push_back({item ? Block::Kind::ListItem : Block::Kind::Paragraph, {}});
             blockOpen_ = true;
         } else {
@@ -319,8 +326,11 @@ private:
         }
         auto& target = current_->body.back().spans;
         for (Span& span : spans) {
-            if (span.kind != Span::Kind::Text && ++markups_ > kMostTopicMarkups)
-                topicTooLarge();
+            if (span.kind != Span::Kind::Text) {
+                if (++markups_ > kMostTopicMarkups)
+                    topicTooLarge();
+                addPiece();
+            }
             if (span.kind == Span::Kind::Link)
                 target.push_back(std::move(span));
             else
@@ -334,6 +344,11 @@ private:
         if (characters_ > kMostTopicCharacters)
             topicTooLarge();
     }
+    void addPiece()
+    {
+        if (++pieces_ > kMostFilePieces)
+            throw HelpFileError(number_, kTooLarge);
+    }
     [[noreturn]] void topicTooLarge() const
     {
         throw HelpFileError(number_, kTopicTooLarge.arg(current_->context));
@@ -344,6 +359,7 @@ private:
     QSet<QString> keywordKeys_; // the current topic's keywords, case-folded
     qsizetype characters_ = 0;  // of the current topic's title and body
     std::size_t markups_ = 0;   // the current topic's emphases and links
+    std::size_t pieces_ = 0;    // of the whole file
     bool blockOpen_ = false;
     std::vector<Topic> topics_;
     QHash<QString, int> contextLines_;
@@ -489,25 +505,28 @@ int HelpFile::find(const QString& context) const
 QString HelpFile::html(const Topic& topic)
 {
     QString html = QStringLiteral("<h2>") + topic.title.toHtmlEscaped() + QStringLiteral("</h2>\n");
-    bool inList = false;
-    int itemsInList = 0;
-    for (const Block& block : topic.body) {
-        const bool item = block.kind == Block::Kind::ListItem;
-        if (item && inList && itemsInList == kListItemsPerList) {
-            html += QStringLiteral("</ul>\n<ul style=\"margin-top:0px\">\n");
-            itemsInList = 0;
+    const auto& body = topic.body;
+    const auto isItem = [](const Block& block) { return block.kind == Block::Kind::ListItem; };
+    for (auto block = body.begin(); block != body.end();) {
+        if (!isItem(*block)) {
+            html += QStringLiteral("<p>") + spansHtml(block->spans) + QStringLiteral("</p>\n");
+            ++block;
+            continue;
         }
-        if (item && !inList)
-            html += QStringLiteral("<ul>\n");
-        if (!item && inList)
+        // A list, in pieces of kListItemsPerList items that join without space between them.
+        const auto listEnd = std::find_if_not(block, body.end(), isItem);
+        for (bool first = true; block != listEnd; first = false) {
+            const auto pieceEnd = block + std::min<std::ptrdiff_t>(listEnd - block, kListItemsPerList);
+            const bool last = pieceEnd == listEnd;
+            html += first && last ? QStringLiteral("<ul>\n")
+                    : first       ? QStringLiteral("<ul style=\"margin-bottom:0px\">\n")
+                    : last        ? QStringLiteral("<ul style=\"margin-top:0px\">\n")
+                                  : QStringLiteral("<ul style=\"margin-top:0px; margin-bottom:0px\">\n");
+            for (; block != pieceEnd; ++block)
+                html += QStringLiteral("<li>") + spansHtml(block->spans) + QStringLiteral("</li>\n");
             html += QStringLiteral("</ul>\n");
-        inList = item;
-        itemsInList = item ? itemsInList + 1 : 0;
-        html += item ? QStringLiteral("<li>") + spansHtml(block.spans) + QStringLiteral("</li>\n")
-                     : QStringLiteral("<p>") + spansHtml(block.spans) + QStringLiteral("</p>\n");
+        }
     }
-    if (inList)
-        html += QStringLiteral("</ul>\n");
     return html;
 }
 

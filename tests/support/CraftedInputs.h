@@ -81,6 +81,18 @@ inline std::string helpFile(const std::string& line, std::size_t bytes, const st
         file += line + separator;
     return file + "\n";
 }
+// Topics of `perTopic` copies of `line` each (no line ends between them), as many as fit in
+// about `bytes`.
+inline std::string helpTopics(const std::string& line, int perTopic, std::size_t bytes)
+{
+    std::string body;
+    for (int i = 0; i < perTopic; ++i)
+        body += line;
+    std::string file;
+    for (int topic = 0; file.size() + body.size() + 40 <= bytes; ++topic)
+        file += "@topic t" + std::to_string(topic) + "\n@title T\n" + body + "\n";
+    return file;
+}
 // One body line of `bytes` characters.
 inline std::string helpLongLine(std::size_t bytes)
 {

@@ -3,6 +3,10 @@
 #include "tests/support/CraftedInputs.h"
 #include "tests/support/TestApp.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <gtest/gtest.h>
 
 using help::Block;
@@ -207,11 +211,16 @@ TEST(HelpFileReader, CraftedLargeFilesAreReadOrRefused)
             return error.problem().toStdString();
         }
     };
-    const std::string tooLarge = "Das Thema \"a\" ist zu groß";
-    EXPECT_EQ(problem(crafted::helpLongLine(1 << 20)), tooLarge);
-    EXPECT_EQ(problem(crafted::helpFile("- item", 700 * 1024)), tooLarge);
-    EXPECT_EQ(problem(crafted::helpFile("*e* ", 8 * 1024 * 1024 - 64, "")), tooLarge);
-    EXPECT_EQ(problem(crafted::helpFile("{l|a} ", 6 * 1000 * 1000, "")), tooLarge);
+    const std::string topicTooLarge = "Das Thema \"a\" ist zu groß", fileTooLarge = "Die Datei ist zu groß";
+    EXPECT_EQ(problem(crafted::helpLongLine(1 << 20)), topicTooLarge);
+    EXPECT_EQ(problem(crafted::helpFile("- item", 700 * 1024)), topicTooLarge);
+    EXPECT_EQ(problem(crafted::helpFile("*e* ", 8 * 1024 * 1024 - 64, "")), topicTooLarge);
+    EXPECT_EQ(problem(crafted::helpFile("{l|a} ", 6 * 1000 * 1000, "")), topicTooLarge);
+    // The same spread over many topics, each within its bounds: too much for one file.
+    EXPECT_EQ(problem(crafted::helpTopics("*e* ", 5000, 8 * 1024 * 1024 - 64)), fileTooLarge);
+    EXPECT_EQ(problem("@topic a\n@title A\n" + crafted::helpTopics("{l|a} ", 9000, 6 * 1000 * 1000)),
+              fileTooLarge);
+    EXPECT_EQ(problem(crafted::helpTopics("", 0, 8 * 1024 * 1024 - 64)), fileTooLarge); // topics alone
 
     // 50,000 keywords in one topic, each given twice in another letter case: each is kept once.
     std::string keywords = crafted::helpKeywords(50000);
@@ -236,13 +245,27 @@ TEST(HelpFileReader, LongListsAndUnbrokenRunsAreShownInPieces)
     const QString html = HelpFile::html(HelpFile::parse(text).contents());
     EXPECT_EQ(html.count("<li>"), 600);
     EXPECT_EQ(html.count("<ul"), 3);
-    EXPECT_EQ(html.count("<ul style=\"margin-top:0px\">"), 2);
+    EXPECT_EQ(html.count("<ul>"), 0);
+    EXPECT_EQ(html.count("<ul style="), 3); // the pieces join without space between them
     EXPECT_EQ(html.count("</ul>"), 3);
     const QChar zeroWidthSpace(0x200B);
     EXPECT_EQ(html.count(zeroWidthSpace), 3); // after characters 64, 128 and 192
     QString shown = html;
     shown.remove(zeroWidthSpace);
     EXPECT_TRUE(shown.contains(QString(200, QLatin1Char('x')) + " ordinary words"));
+
+    // Laid out, the pieces of the list follow each other as closely as its items do.
+    testing_support::testApp();
+    QTextDocument document;
+    document.setHtml(html);
+    document.setTextWidth(640);
+    std::vector<double> itemTops;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.textList())
+            itemTops.push_back(document.documentLayout()->blockBoundingRect(block).top());
+    ASSERT_EQ(itemTops.size(), 600u);
+    for (std::size_t i = 2; i < itemTops.size(); ++i)
+        EXPECT_DOUBLE_EQ(itemTops[i] - itemTops[i - 1], itemTops[1] - itemTops[0]) << "before item " << i;
 }
 
 TEST(HelpFileReader, RefusesAFileThatIsNotText)

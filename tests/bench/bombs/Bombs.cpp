@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,13 +57,17 @@ std::string loadPicture(const fs::path& path)
     return "shown " + std::to_string(picture.size().width()) + "x" + std::to_string(picture.size().height());
 }
 
-// The help file as the viewer shows it: each topic's rich text laid out at a window's width.
+// The help file as the viewer shows it: its contents and its largest topic, each as rich text
+// laid out at a window's width.
 std::string showHelp(const fs::path& path)
 {
     const auto file = help::HelpFile::load(QString::fromStdString(path));
-    for (const auto& topic : file.topics()) {
+    const auto largest =
+        std::max_element(file.topics().begin(), file.topics().end(),
+                         [](const auto& a, const auto& b) { return a.body.size() < b.body.size(); });
+    for (const auto* topic : {&file.contents(), &*largest}) {
         QTextDocument document;
-        document.setHtml(help::HelpFile::html(topic));
+        document.setHtml(help::HelpFile::html(*topic));
         document.setTextWidth(640);
         document.documentLayout()->documentSize();
     }
@@ -96,6 +101,10 @@ std::vector<Bomb> bombs()
         {"help: 50,000 keywords", "keywords.hlp", [] { return helpKeywords(50000); }, 0, showHelp},
         {"help: 8 MiB of emphasis", "emphasis.hlp", [] { return helpFile("*e* ", 8 * 1024 * 1024 - 64, ""); },
          0, showHelp},
+        {"help: 8 MiB of emphasis, 400 topics", "emphasis-topics.hlp",
+         [] { return helpTopics("*e* ", 5000, 8 * 1024 * 1024 - 64); }, 0, showHelp},
+        {"help: 6 MB of links, 600 topics", "links-topics.hlp",
+         [] { return "@topic a\n@title A\n" + helpTopics("{l|a} ", 9000, 6 * 1000 * 1000); }, 0, showHelp},
         {"help: 6 MB of links", "links.hlp", [] { return helpFile("{l|a} ", 6 * 1000 * 1000, ""); }, 0,
          showHelp},
         {"wave at 1 Hz", "1hz.wav", [] { return wave(1, 4000); }, 0, playMusic},

@@ -19,43 +19,26 @@ inline void putU32(std::string& s, std::uint32_t v)
     putU16(s, v >> 16);
 }
 
-// A metafile with a placeable box of 0,0 to 1000,1000 at 1440 units an inch (66 pixels a
-// side), a font of height -32768 and text records of 2,000 characters each, about `bytes`
-// long in all.
-inline std::string metafileTextBomb(std::size_t bytes)
+// A metafile record from its function and parameter bytes (a whole number of words).
+inline std::string metafileRecord(std::uint16_t function, const std::string& params)
 {
-    std::string records;
-    const auto record = [&records](std::uint16_t function, const std::string& params) {
-        putU32(records, static_cast<std::uint32_t>(3 + params.size() / 2));
-        putU16(records, function);
-        records += params;
-    };
-    std::string font;
-    putU16(font, 0x8000); // height -32768
-    font.append(16, '\0');
-    font += std::string("Arial").append(27, '\0');
-    record(0x02FB, font);
-    std::string select;
-    putU16(select, 0);
-    record(0x012D, select);
-    constexpr std::size_t kCharacters = 2000;
-    std::string text;
-    putU16(text, 500); // y
-    putU16(text, 0);   // x
-    putU16(text, kCharacters);
-    putU16(text, 0); // options
-    for (std::size_t i = 0; i < kCharacters; ++i)
-        text += static_cast<char>('A' + i % 26);
-    while (records.size() + text.size() + 6 < bytes)
-        record(0x0A32, text);
-    putU32(records, 3); // end of file
-    putU16(records, 0);
+    std::string record;
+    putU32(record, static_cast<std::uint32_t>(3 + params.size() / 2));
+    putU16(record, function);
+    return record + params;
+}
 
+// A metafile of `records` (an end record follows) with a placeable box of 0,0 to
+// `right`,`bottom` at `unitsPerInch` and a table of `objects` objects.
+inline std::string metafile(const std::string& records, std::uint16_t right, std::uint16_t bottom,
+                            std::uint16_t unitsPerInch, std::uint16_t objects)
+{
+    const std::string body = records + metafileRecord(0, "");
     std::string file;
     putU32(file, 0x9AC6CDD7u);
-    for (std::uint16_t v : {0, 0, 0, 1000, 1000})
+    for (std::uint16_t v : {std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0}, right, bottom})
         putU16(file, v);
-    putU16(file, 1440);
+    putU16(file, unitsPerInch);
     putU32(file, 0);
     std::uint16_t sum = 0;
     for (std::size_t i = 0; i < 20; i += 2)
@@ -65,11 +48,56 @@ inline std::string metafileTextBomb(std::size_t bytes)
     putU16(file, 1); // standard header
     putU16(file, 9);
     putU16(file, 0x0300);
-    putU32(file, static_cast<std::uint32_t>((18 + records.size()) / 2));
-    putU16(file, 1); // objects
+    putU32(file, static_cast<std::uint32_t>((18 + body.size()) / 2));
+    putU16(file, objects);
     putU32(file, 0);
     putU16(file, 0);
-    return file + records;
+    return file + body;
+}
+
+// A metafile with a placeable box of 0,0 to 1000,1000 at 1440 units an inch (66 pixels a
+// side), a font of height -32768 and text records of 2,000 characters each, about `bytes`
+// long in all.
+inline std::string metafileTextBomb(std::size_t bytes)
+{
+    std::string font;
+    putU16(font, 0x8000); // height -32768
+    font.append(16, '\0');
+    font += std::string("Arial").append(27, '\0');
+    std::string records = metafileRecord(0x02FB, font) + metafileRecord(0x012D, std::string(2, '\0'));
+    constexpr std::size_t kCharacters = 2000;
+    std::string text;
+    putU16(text, 500); // y
+    putU16(text, 0);   // x
+    putU16(text, kCharacters);
+    putU16(text, 0); // options
+    for (std::size_t i = 0; i < kCharacters; ++i)
+        text += static_cast<char>('A' + i % 26);
+    const std::string record = metafileRecord(0x0A32, text);
+    while (records.size() + record.size() + 6 + 40 <= bytes)
+        records += record;
+    return metafile(records, 1000, 1000, 1440, 1);
+}
+
+// A metafile of a 1920 x 1080 picture filled again and again with a solid brush, about
+// `bytes` long.
+inline std::string metafileFills(std::size_t bytes)
+{
+    std::string brush(8, '\0'); // solid, black
+    std::string nullPen(10, '\0');
+    nullPen[0] = 5;
+    std::string records = metafileRecord(0x02FA, nullPen) + metafileRecord(0x012D, std::string(2, '\0')) +
+                          metafileRecord(0x02FC, brush);
+    std::string second(2, '\0');
+    second[0] = 1;
+    records += metafileRecord(0x012D, second);
+    std::string corners;
+    for (std::uint16_t v : {1080, 1920, 0, 0}) // bottom, right, top, left
+        putU16(corners, v);
+    const std::string rectangle = metafileRecord(0x041B, corners);
+    while (records.size() + rectangle.size() + 6 + 40 <= bytes)
+        records += rectangle;
+    return metafile(records, 1920, 1080, 96, 2);
 }
 
 // Help files: one topic with a title, then a body made of `line` repeated until the file is

@@ -96,6 +96,8 @@ std::vector<Bomb> bombs()
         {"metafile text 60 KB", "text60k.wmf", [] { return metafileTextBomb(60 * 1024); }, 0, loadPicture},
         {"metafile text 672 KB", "text672k.wmf", [] { return metafileTextBomb(672 * 1024); }, 0, loadPicture},
         {"metafile text 2.4 MB", "text2m.wmf", [] { return metafileTextBomb(2400 * 1024); }, 0, loadPicture},
+        {"metafile of 1 MB of full fills", "fills.wmf", [] { return metafileFills(1000 * 1000); }, 0,
+         loadPicture},
         {"help: one 1 MiB line", "line.hlp", [] { return helpLongLine(1024 * 1024); }, 0, showHelp},
         {"help: 700 KB of list items", "items.hlp", item(700 * 1024, "- item"), 0, showHelp},
         {"help: 50,000 keywords", "keywords.hlp", [] { return helpKeywords(50000); }, 0, showHelp},
@@ -107,6 +109,19 @@ std::vector<Bomb> bombs()
          [] { return "@topic a\n@title A\n" + helpTopics("{l|a} ", 9000, 6 * 1000 * 1000); }, 0, showHelp},
         {"help: 6 MB of links", "links.hlp", [] { return helpFile("{l|a} ", 6 * 1000 * 1000, ""); }, 0,
          showHelp},
+        {"help: a topic at its bounds", "bounds.hlp",
+         [] {
+             std::string line = "- *e* ";
+             for (int i = 0; i < 18; ++i)
+                 line += "word ";
+             return "@topic a\n@title A\n" + helpTopics("", 0, 0) + [&] {
+                 std::string body;
+                 for (int i = 0; i < 10000; ++i)
+                     body += line + "wor\n";
+                 return body;
+             }();
+         },
+         0, showHelp},
         {"wave at 1 Hz", "1hz.wav", [] { return wave(1, 4000); }, 0, playMusic},
         {"wave: format chunk of 4 GB", "hugefmt.wav",
          [] {

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     using namespace crafted;
 
-    write(root / "metafile", "text-60k.wmf", metafileTextBomb(60 * 1024));
+    write(root / "metafile", "text-250k.wmf", metafileTextBomb(250 * 1024));
 
     write(root / "help", "long-line.hlp", helpLongLine(1024 * 1024));
     write(root / "help", "items.hlp", helpFile("- item", 700 * 1024));

@@ -5,6 +5,7 @@
 
 #include "platform/MediaPlayerHeaders.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +28,8 @@ public:
         read += count;
         std::string out(count, '\0');
         if (offset < bytes_.size())
-            std::memcpy(out.data(), bytes_.data() + offset, std::min<std::size_t>(count, bytes_.size() - offset));
+            std::memcpy(out.data(), bytes_.data() + offset,
+                        std::min<std::size_t>(count, bytes_.size() - offset));
         return out;
     }
     mutable std::uint64_t read = 0;

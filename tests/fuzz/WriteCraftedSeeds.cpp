@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     write(root / "bitmap", "huge-header.bmp", bitmapHeader(3000000, 2000000));
     write(root / "bitmap", "wide-header.bmp", bitmapHeader(40000, 10));
 
-    write(root / "help-socket", "contents", platform::encodeHelpCommand(platform::HelpCommand::Contents, {}).toStdString());
+    write(root / "help-socket", "contents",
+          platform::encodeHelpCommand(platform::HelpCommand::Contents, {}).toStdString());
     write(root / "help-socket", "macro",
           platform::encodeHelpCommand(platform::HelpCommand::Macro, QStringLiteral("JumpID(\"\", \"regie\")"))
               .toStdString());

@@ -8,7 +8,10 @@
 // input the readers still fall for shows as "CPU limit" or "out of memory" instead of taking
 // the machine. Run it on a release build. It calls only the readers' long-standing entry points
 // (Picture::loadFromFile, HelpFile::load with the viewer's rich-text document, MediaPlayer), so
-// the same source builds against an earlier tree for a before-and-after comparison.
+// the same source builds against an earlier tree for a before-and-after comparison: export
+// that tree (git archive <commit>), copy tests/bench/bombs, tests/bench/CMakeLists.txt and
+// tests/support/CraftedInputs.h into it, and build its target `bombs` in a release build folder
+// of its own.
 
 #include "helpviewer/HelpFile.h"
 #include "platform/AnsiText.h"

@@ -100,6 +100,23 @@ inline std::string metafileFills(std::size_t bytes)
     return metafile(records, 1920, 1080, 96, 2);
 }
 
+// A metafile of a 96 x 96 picture one unit wide, crossed again and again by dotted lines from
+// corner to corner of the whole coordinate range, millions of pixels long; about `bytes` long.
+inline std::string metafileDottedLines(std::size_t bytes)
+{
+    std::string pen(10, '\0');
+    pen[0] = 2; // dotted
+    std::string records = metafileRecord(0x02FA, pen) + metafileRecord(0x012D, std::string(2, '\0'));
+    std::string points;
+    putU16(points, 2);
+    for (std::uint16_t v : {0x8001, 0x8001, 0x7FFF, 0x7FFF})
+        putU16(points, v);
+    const std::string line = metafileRecord(0x0325, points);
+    while (records.size() + line.size() + 6 + 40 <= bytes)
+        records += line;
+    return metafile(records, 1, 1, 1, 1);
+}
+
 // Help files: one topic with a title, then a body made of `line` repeated until the file is
 // about `bytes` long.
 inline std::string helpFile(const std::string& line, std::size_t bytes, const std::string& separator = "\n")

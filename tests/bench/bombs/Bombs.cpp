@@ -101,6 +101,8 @@ std::vector<Bomb> bombs()
         {"metafile text 2.4 MB", "text2m.wmf", [] { return metafileTextBomb(2400 * 1024); }, 0, loadPicture},
         {"metafile of 1 MB of full fills", "fills.wmf", [] { return metafileFills(1000 * 1000); }, 0,
          loadPicture},
+        {"metafile of 1 MB of dotted lines", "dotted.wmf", [] { return metafileDottedLines(1000 * 1000); }, 0,
+         loadPicture},
         {"help: one 1 MiB line", "line.hlp", [] { return helpLongLine(1024 * 1024); }, 0, showHelp},
         {"help: 700 KB of list items", "items.hlp", item(700 * 1024, "- item"), 0, showHelp},
         {"help: 50,000 keywords", "keywords.hlp", [] { return helpKeywords(50000); }, 0, showHelp},

@@ -68,7 +68,10 @@ std::string showHelp(const fs::path& path)
     const auto largest =
         std::max_element(file.topics().begin(), file.topics().end(),
                          [](const auto& a, const auto& b) { return a.body.size() < b.body.size(); });
-    for (const auto* topic : {&file.contents(), &*largest}) {
+    std::vector<const help::Topic*> shown = {&file.contents()};
+    if (&*largest != &file.contents())
+        shown.push_back(&*largest);
+    for (const help::Topic* topic : shown) {
         QTextDocument document;
         document.setHtml(help::HelpFile::html(*topic));
         document.setTextWidth(640);

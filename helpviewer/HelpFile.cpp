@@ -25,6 +25,12 @@
 // context string, a missing or repeated title, an empty keyword list, an open emphasis, a link
 // that is not closed or lacks its text or target, a link to a topic the file does not have,
 // bytes that are not UTF-8, control characters, and a file without any topic.
+//
+// What one topic may hold is bounded, so that the viewer lays any topic out in well under a
+// second: a million characters of title and body, 10,000 paragraphs and list items, 10,000
+// emphases and links. So is what the whole file may hold, so that it is read into little more
+// memory than its own size: 200,000 topics, paragraphs, list items, emphases, links and
+// keywords together. A file beyond either is a fault at the line that crosses the bound.
 
 #include "helpviewer/HelpFile.h"
 
@@ -33,7 +39,10 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
+#include <new>
 #include <optional>
 
 namespace help {
@@ -60,9 +69,25 @@ const QString kLinkWithoutText = QStringLiteral("Verweis ohne Text");
 const QString kUnknownLinkTarget = QStringLiteral("Verweis auf unbekanntes Thema \"%1\"");
 const QString kNoTopic = QStringLiteral("Die Datei enthält kein Thema");
 const QString kTooLarge = QStringLiteral("Die Datei ist zu groß");
+const QString kTopicTooLarge = QStringLiteral("Das Thema \"%1\" ist zu groß");
+const QString kOutOfMemory = QStringLiteral("Zu wenig Arbeitsspeicher, um die Hilfedatei zu lesen");
 const QString kFileErrorFormat = QStringLiteral("Zeile %1: %2");
 
 const QString kLinkScheme = QStringLiteral("topic:");
+
+// The bounds of one topic (see the top of the file). Rich-text layout costs grow with each of
+// these, and some of them faster than linearly.
+constexpr qsizetype kMostTopicCharacters = 1024 * 1024;
+constexpr std::size_t kMostTopicBlocks = 10000;
+constexpr std::size_t kMostTopicMarkups = 10000;
+// Each piece is held with a few small strings of its own, some hundred bytes.
+constexpr std::size_t kMostFilePieces = 200000;
+// A list is laid out in time that grows with the square of its items, so a long one is shown
+// as consecutive lists of this many items, without space between them.
+constexpr int kListItemsPerList = 256;
+// The layout breaks a line only between words and its cost grows faster than the length of a
+// word, so a run without a break opportunity gets an invisible one after this many characters.
+constexpr int kLongestUnbrokenRun = 64;
 
 struct PendingLink
 {
@@ -223,6 +248,7 @@ private:
                 throw HelpFileError(number_, kMissingTitleText);
             if (!current_->title.isEmpty())
                 throw HelpFileError(number_, kSecondTitle);
+            addCharacters(argument.size());
             current_->title = argument;
             return;
         }
@@ -232,8 +258,12 @@ private:
             if (keyword.isEmpty())
                 continue;
             any = true;
-            if (!current_->keywords.contains(keyword, Qt::CaseInsensitive))
+            // A set, not a search of the list: a topic may carry thousands of keywords.
+            if (!keywordKeys_.contains(keyword.toCaseFolded())) {
+                addPiece();
+                keywordKeys_.insert(keyword.toCaseFolded());
                 current_->keywords << keyword;
+            }
         }
         if (!any)
             throw HelpFileError(number_, kNoKeywords);
@@ -250,10 +280,14 @@ private:
         if (seen != contextLines_.constEnd())
             throw HelpFileError(number_, kDuplicateContext.arg(context).arg(*seen));
         contextLines_.insert(context.toLower(), number_);
+        addPiece();
         current_ = Topic{};
         current_->context = context;
         current_->line = number_;
         blockOpen_ = false;
+        keywordKeys_.clear();
+        characters_ = 0;
+        markups_ = 0;
     }
 
     void closeTopic()
@@ -279,8 +313,12 @@ private:
             return;
         }
         const bool item = raw.startsWith(QLatin1String("- "));
+        addCharacters(text.size());
         std::vector<Span> spans = parseInline(item ? raw.mid(2).trimmed() : text, number_, links_);
         if (item || !blockOpen_) {
+            if (current_->body.size() >= kMostTopicBlocks)
+                topicTooLarge();
+            addPiece();
             current_->body.push_back({item ? Block::Kind::ListItem : Block::Kind::Paragraph, {}});
             blockOpen_ = true;
         } else {
@@ -288,6 +326,11 @@ private:
         }
         auto& target = current_->body.back().spans;
         for (Span& span : spans) {
+            if (span.kind != Span::Kind::Text) {
+                if (++markups_ > kMostTopicMarkups)
+                    topicTooLarge();
+                addPiece();
+            }
             if (span.kind == Span::Kind::Link)
                 target.push_back(std::move(span));
             else
@@ -295,19 +338,57 @@ private:
         }
     }
 
+    void addCharacters(qsizetype count)
+    {
+        characters_ += count;
+        if (characters_ > kMostTopicCharacters)
+            topicTooLarge();
+    }
+    void addPiece()
+    {
+        if (++pieces_ > kMostFilePieces)
+            throw HelpFileError(number_, kTooLarge);
+    }
+    [[noreturn]] void topicTooLarge() const
+    {
+        throw HelpFileError(number_, kTopicTooLarge.arg(current_->context));
+    }
+
     int number_ = 0;
     std::optional<Topic> current_;
+    QSet<QString> keywordKeys_; // the current topic's keywords, case-folded
+    qsizetype characters_ = 0;  // of the current topic's title and body
+    std::size_t markups_ = 0;   // the current topic's emphases and links
+    std::size_t pieces_ = 0;    // of the whole file
     bool blockOpen_ = false;
     std::vector<Topic> topics_;
     QHash<QString, int> contextLines_;
     std::vector<PendingLink> links_;
 };
 
+// `text` with a zero-width space after every run of kLongestUnbrokenRun characters that has no
+// break opportunity of its own.
+QString withBreakOpportunities(const QString& text)
+{
+    QString broken;
+    broken.reserve(text.size() + text.size() / kLongestUnbrokenRun);
+    int run = 0;
+    for (const QChar c : text) {
+        broken += c;
+        run = c.isSpace() || c == QLatin1Char('-') ? 0 : run + 1;
+        if (run == kLongestUnbrokenRun && !c.isHighSurrogate()) {
+            broken += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return broken;
+}
+
 QString spansHtml(const std::vector<Span>& spans)
 {
     QString html;
     for (const Span& span : spans) {
-        const QString text = span.text.toHtmlEscaped();
+        const QString text = withBreakOpportunities(span.text).toHtmlEscaped();
         switch (span.kind) {
         case Span::Kind::Text:
             html += text;
@@ -346,6 +427,15 @@ bool isValidContext(const QString& text)
 }
 
 HelpFile HelpFile::parse(std::string_view bytes)
+{
+    try {
+        return parseText(bytes);
+    } catch (const std::bad_alloc&) {
+        throw platform::Failure(kOutOfMemory.toStdString());
+    }
+}
+
+HelpFile HelpFile::parseText(std::string_view bytes)
 {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
@@ -391,10 +481,15 @@ HelpFile HelpFile::load(const QString& path)
         throw platform::Failure(kTooLarge.toStdString());
     std::string bytes;
     char buffer[65536];
-    while (const std::size_t got = in.read(buffer, sizeof buffer)) {
-        bytes.append(buffer, got);
-        if (static_cast<long long>(bytes.size()) > MaxFileSize)
-            throw platform::Failure(kTooLarge.toStdString());
+    try {
+        bytes.reserve(static_cast<std::size_t>(std::max(in.size(), 0LL)));
+        while (const std::size_t got = in.read(buffer, sizeof buffer)) {
+            bytes.append(buffer, got);
+            if (static_cast<long long>(bytes.size()) > MaxFileSize)
+                throw platform::Failure(kTooLarge.toStdString());
+        }
+    } catch (const std::bad_alloc&) {
+        throw platform::Failure(kOutOfMemory.toStdString());
     }
     return parse(bytes);
 }
@@ -410,19 +505,28 @@ int HelpFile::find(const QString& context) const
 QString HelpFile::html(const Topic& topic)
 {
     QString html = QStringLiteral("<h2>") + topic.title.toHtmlEscaped() + QStringLiteral("</h2>\n");
-    bool inList = false;
-    for (const Block& block : topic.body) {
-        const bool item = block.kind == Block::Kind::ListItem;
-        if (item && !inList)
-            html += QStringLiteral("<ul>\n");
-        if (!item && inList)
+    const auto& body = topic.body;
+    const auto isItem = [](const Block& block) { return block.kind == Block::Kind::ListItem; };
+    for (auto block = body.begin(); block != body.end();) {
+        if (!isItem(*block)) {
+            html += QStringLiteral("<p>") + spansHtml(block->spans) + QStringLiteral("</p>\n");
+            ++block;
+            continue;
+        }
+        // A list, in pieces of kListItemsPerList items that join without space between them.
+        const auto listEnd = std::find_if_not(block, body.end(), isItem);
+        for (bool first = true; block != listEnd; first = false) {
+            const auto pieceEnd = block + std::min<std::ptrdiff_t>(listEnd - block, kListItemsPerList);
+            const bool last = pieceEnd == listEnd;
+            html += first && last ? QStringLiteral("<ul>\n")
+                    : first       ? QStringLiteral("<ul style=\"margin-bottom:0px\">\n")
+                    : last        ? QStringLiteral("<ul style=\"margin-top:0px\">\n")
+                                  : QStringLiteral("<ul style=\"margin-top:0px; margin-bottom:0px\">\n");
+            for (; block != pieceEnd; ++block)
+                html += QStringLiteral("<li>") + spansHtml(block->spans) + QStringLiteral("</li>\n");
             html += QStringLiteral("</ul>\n");
-        inList = item;
-        html += item ? QStringLiteral("<li>") + spansHtml(block.spans) + QStringLiteral("</li>\n")
-                     : QStringLiteral("<p>") + spansHtml(block.spans) + QStringLiteral("</p>\n");
+        }
     }
-    if (inList)
-        html += QStringLiteral("</ul>\n");
     return html;
 }
 

@@ -62,7 +62,8 @@ public:
     // Larger files are refused before they are read: no help file comes anywhere near it.
     static constexpr long long MaxFileSize = 8 * 1024 * 1024;
 
-    // Reads a help file's text; raises HelpFileError at the first fault.
+    // Reads a help file's text; raises HelpFileError at the first fault, and a Failure when
+    // there is not enough memory for it.
     static HelpFile parse(std::string_view bytes);
     // Reads the file at `path`; raises the I/O failure or HelpFileError.
     static HelpFile load(const QString& path);
@@ -80,6 +81,8 @@ public:
     static QString html(const Topic& topic);
 
 private:
+    static HelpFile parseText(std::string_view bytes);
+
     std::vector<Topic> topics_;
     std::vector<KeywordEntry> keywords_;
 };

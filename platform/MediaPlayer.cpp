@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "Files.h"
+#include "MediaPlayerHeaders.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -119,7 +120,7 @@ std::optional<DeviceKind> deviceFor(const AnsiText& name)
 }
 
 // The file being opened, read by position. Closes itself unless handed on.
-class MusicFile
+class MusicFile : public music::ByteSource
 {
 public:
     explicit MusicFile(const AnsiText& name)
@@ -148,10 +149,9 @@ public:
     MusicFile(const MusicFile&) = delete;
     MusicFile& operator=(const MusicFile&) = delete;
 
-    std::uint64_t size() const { return size_; }
+    std::uint64_t size() const override { return size_; }
 
-    // `count` bytes at `offset`, or nothing when the file ends before them.
-    std::optional<std::string> bytesAt(std::uint64_t offset, std::size_t count) const
+    std::optional<std::string> bytesAt(std::uint64_t offset, std::size_t count) const override
     {
         if (offset > size_ || count > size_ - offset)
             return std::nullopt;
@@ -196,106 +196,6 @@ private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
-
-std::uint32_t bigEndian32(const std::string& b, std::size_t at)
-{
-    return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3]));
-}
-std::uint16_t bigEndian16(const std::string& b, std::size_t at)
-{
-    return std::uint16_t(std::uint8_t(b[at]) << 8 | std::uint8_t(b[at + 1]));
-}
-std::uint32_t littleEndian32(const std::string& b, std::size_t at)
-{
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-std::uint16_t littleEndian16(const std::string& b, std::size_t at)
-{
-    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
-}
-
-// A Standard MIDI File: the header chunk, then as many track chunks as it announces, each
-// complete. Other chunks between them are skipped; bytes after the last track are ignored.
-bool isStandardMidiFile(const MusicFile& file)
-{
-    const auto header = file.bytesAt(0, 14);
-    if (!header || header->compare(0, 4, "MThd") != 0)
-        return false;
-    const std::uint32_t headerLength = bigEndian32(*header, 4);
-    const std::uint16_t format = bigEndian16(*header, 8);
-    const std::uint16_t tracks = bigEndian16(*header, 10);
-    const std::uint16_t division = bigEndian16(*header, 12);
-    if (headerLength < 6 || format > 2 || tracks == 0 || division == 0)
-        return false;
-
-    std::uint64_t at = 8 + std::uint64_t(headerLength);
-    for (int found = 0; found < tracks;) {
-        const auto chunk = file.bytesAt(at, 8);
-        if (!chunk)
-            return false;
-        const std::uint64_t end = at + 8 + bigEndian32(*chunk, 4);
-        if (end > file.size())
-            return false;
-        if (chunk->compare(0, 4, "MTrk") == 0)
-            ++found;
-        at = end;
-    }
-    return true;
-}
-
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
-constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-
-bool isPlayableFormat(const std::string& fmt)
-{
-    std::uint16_t tag = littleEndian16(fmt, 0);
-    const std::uint16_t channels = littleEndian16(fmt, 2);
-    const std::uint32_t rate = littleEndian32(fmt, 4);
-    const std::uint16_t bits = littleEndian16(fmt, 14);
-    if (tag == kFormatExtensible) {
-        // The real format is the first two bytes of the sub-format identifier.
-        if (fmt.size() < 40)
-            return false;
-        tag = littleEndian16(fmt, 24);
-    }
-    if (channels < 1 || channels > 8 || rate == 0)
-        return false;
-    if (tag == kFormatPcm)
-        return bits == 8 || bits == 16 || bits == 24 || bits == 32;
-    if (tag == kFormatFloat)
-        return bits == 32 || bits == 64;
-    return false;
-}
-
-// A RIFF WAVE file with uncompressed samples: a format chunk that describes them, followed by
-// a data chunk that is all there. A recording cut short is refused rather than played in part.
-bool isWaveFile(const MusicFile& file)
-{
-    const auto riff = file.bytesAt(0, 12);
-    if (!riff || riff->compare(0, 4, "RIFF") != 0 || riff->compare(8, 4, "WAVE") != 0)
-        return false;
-    bool formatSeen = false;
-    for (std::uint64_t at = 12;;) {
-        const auto chunk = file.bytesAt(at, 8);
-        if (!chunk)
-            return false;
-        const std::uint32_t length = littleEndian32(*chunk, 4);
-        if (chunk->compare(0, 4, "data") == 0)
-            return formatSeen && at + 8 + length <= file.size();
-        if (chunk->compare(0, 4, "fmt ") == 0) {
-            if (formatSeen || length < 16)
-                return false;
-            const auto fmt = file.bytesAt(at + 8, length);
-            if (!fmt || !isPlayableFormat(*fmt))
-                return false;
-            formatSeen = true;
-        }
-        at += 8 + std::uint64_t(length) + (length & 1);
-    }
-}
 
 // The soundfonts FluidSynth is to load: those the user named in SDL_SOUNDFONTS, else the
 // system's General MIDI soundfont. Empty when none of them exists.
@@ -394,7 +294,7 @@ void MediaPlayer::open()
     if (!kind)
         fail(media_text::NoDevice);
     MusicFile file(fileName_);
-    if (!(*kind == DeviceKind::Sequencer ? isStandardMidiFile(file) : isWaveFile(file)))
+    if (!(*kind == DeviceKind::Sequencer ? music::isStandardMidiFile(file) : music::isWaveFile(file)))
         fail(media_text::InvalidFile);
 
     std::string fonts;

@@ -7,7 +7,9 @@
 namespace platform {
 
 // The metafile drawn into a picture of its own size. Raises "Metadatei ist ungültig" when the
-// bytes are not a metafile the reader can follow to its end.
+// bytes are not a metafile the reader can follow to its end. However much work its records ask
+// for, the picture is ready within about a second: past that bound the records left are not
+// drawn (see wmf::play).
 QImage renderMetafile(std::string_view bytes);
 
 } // namespace platform

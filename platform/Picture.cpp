@@ -68,43 +68,29 @@ std::string withKnownBitmapHeader(const std::string& bytes)
 }
 
 // Raises "Bild ist zu groß" for a bitmap whose header asks for more pixels than are taken,
-// before any of them is read. A header that claims more pixel bytes than the file (of
-// `fileSize` bytes) holds is damage, not size, and is left to the reader to refuse.
-void checkBitmapSize(std::string_view head, std::uint64_t fileSize)
+// before any of them is read. The header alone decides: a bitmap that size is refused whether
+// its pixels follow or not.
+void checkBitmapSize(std::string_view head)
 {
     constexpr std::size_t fileHeader = 14;
     if (head.size() < fileHeader + 12)
         return;
     const std::string bytes(head);
     const std::uint32_t infoSize = little32(bytes, fileHeader);
-    std::int64_t width = 0, height = 0, bitsPerPixel = 0, compression = 0;
+    std::int64_t width = 0, height = 0;
     if (infoSize == 12) { // the old core header: 16-bit sizes
         width = little32(bytes, 18) & 0xFFFF;
         height = little32(bytes, 18) >> 16;
-        bitsPerPixel = little32(bytes, 22) >> 16;
     } else if (infoSize >= 40 && head.size() >= fileHeader + 20) {
         width = static_cast<std::int32_t>(little32(bytes, 18));
         height = std::abs(std::int64_t{static_cast<std::int32_t>(little32(bytes, 22))}); // < 0: top down
-        bitsPerPixel = little32(bytes, 26) >> 16;
-        compression = little32(bytes, 30);
     } else {
         return;
     }
     if (width <= 0 || height <= 0)
         return;
-    const bool tooLarge =
-        width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > kMaxBitmapPixels;
-    if (!tooLarge)
-        return;
-    constexpr std::int64_t kUncompressed = 0, kBitFields = 3;
-    if (compression == kUncompressed || compression == kBitFields) {
-        const std::int64_t rowBytes = (width * std::max<std::int64_t>(bitsPerPixel, 1) + 31) / 32 * 4;
-        const std::uint64_t pixelsAt = little32(bytes, 10);
-        if (fileSize < pixelsAt ||
-            (fileSize - pixelsAt) / static_cast<std::uint64_t>(rowBytes) < static_cast<std::uint64_t>(height))
-            return;
-    }
-    throw Failure(kTooLarge);
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide || width * height > kMaxBitmapPixels)
+        throw Failure(kTooLarge);
 }
 
 QImage decodeForced(const std::string& bytes, const char* format)
@@ -128,7 +114,6 @@ QImage decodeForced(const std::string& bytes, const char* format)
 std::string readPictureBytes(const AnsiText& ansiName, Picture::Kind kind)
 {
     std::optional<InputFile> file;
-    long long fileSize = 0;
     std::string bytes;
     char buffer[65536];
     const auto readMore = [&](std::size_t most) {
@@ -142,14 +127,13 @@ std::string readPictureBytes(const AnsiText& ansiName, Picture::Kind kind)
     };
     try {
         file.emplace(nativePath(ansiName));
-        fileSize = file->size();
     } catch (const Failure&) {
         cannotOpen(ansiName);
     }
     if (kind == Picture::Kind::Bitmap) {
         while (bytes.size() < kBitmapHeadSize && readMore(kBitmapHeadSize - bytes.size()) != 0) {
         }
-        checkBitmapSize(bytes, static_cast<std::uint64_t>(std::max(fileSize, 0LL)));
+        checkBitmapSize(bytes);
     }
     while (readMore(sizeof buffer) != 0) {
     }
@@ -211,7 +195,7 @@ Picture Picture::decode(const std::string& bytes, Kind kind)
     picture.kind_ = kind;
     switch (kind) {
     case Kind::Bitmap:
-        checkBitmapSize(bytes, bytes.size());
+        checkBitmapSize(bytes);
         picture.image_ = decodeForced(withKnownBitmapHeader(bytes), "bmp");
         if (picture.image_.isNull())
             throw Failure("Bitmap ist ungültig");

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -37,6 +38,19 @@ constexpr std::size_t kMaxSavedStates = 1024;
 constexpr double kMaxFontPixels = 4096;
 // What a fresh device context draws text with: its system font, in pixels.
 constexpr int kDefaultFontPixels = 16;
+
+// The work one picture may cost, counted in pixels written: enough for a thousand fills of a
+// full-screen picture, and, whatever the records ask for, a picture ready within a second or
+// so. Past it the records left are not played and the picture keeps what was drawn.
+constexpr std::uint64_t kWorkPerPicture = std::uint64_t{1} << 31;
+// What every record costs before it draws anything, and each character shaped, in the same
+// pixels: reading, mapping and state changes are not free, so a file of many records that each
+// draw little is bounded too.
+constexpr std::uint64_t kWorkPerRecord = 256;
+constexpr std::uint64_t kWorkPerCharacter = 64;
+// How long the records of one picture may play, whatever the count above says: a picture is
+// loaded while the program waits for it, and a close request must not wait much longer.
+constexpr std::chrono::milliseconds kMostPlayingTime{1000};
 
 struct Pen
 {
@@ -244,26 +258,33 @@ QPainter::CompositionMode penMode(int rop2)
 class Player
 {
 public:
-    Player(QImage& image, const QRectF& window, uint16_t objectCount)
-        : image_(image), painter_(&image), objects_(objectCount)
+    Player(QImage& image, const QRectF& window, uint16_t objectCount, const PlayLimits& limits)
+        : image_(image), painter_(&image), objects_(objectCount), budget_(limits.work), time_(limits.time)
     {
         dc_.windowOrg = window.topLeft();
         dc_.windowExt = window.size();
         applyTransform();
     }
 
-    void play(const std::vector<Record>& records)
+    PlayResult play(const std::vector<Record>& records)
     {
-        playAll(records);
+        const std::size_t played = playAll(records);
         painter_.end();
         if (rasterOpsUsed_)
             makeUndrawnRasterOpsOpaque();
+        return {played, spent_};
     }
 
 private:
-    void playAll(const std::vector<Record>& records)
+    // The records played until the work allowed for the picture ran out.
+    std::size_t playAll(const std::vector<Record>& records)
     {
-        for (const Record& record : records) {
+        const auto deadline = std::chrono::steady_clock::now() + time_;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (spent_ >= budget_ || std::chrono::steady_clock::now() > deadline)
+                return i;
+            const Record& record = records[i];
+            charge(kWorkPerRecord + (dc_.clip ? static_cast<std::uint64_t>(dc_.clip->rectCount()) : 0));
             try {
                 playRecord(record);
             } catch (const ShortRecord&) {
@@ -271,6 +292,25 @@ private:
                 // still where the file says, so the picture goes on.
             }
         }
+        return records.size();
+    }
+
+    void charge(std::uint64_t work)
+    {
+        spent_ = work > budget_ - std::min(spent_, budget_) ? budget_ : spent_ + work;
+    }
+    // The pixels of `device` that lie on the picture.
+    void chargeArea(const QRectF& device)
+    {
+        const QRectF onPicture = device.intersected(QRectF(image_.rect()));
+        if (!onPicture.isEmpty())
+            charge(static_cast<std::uint64_t>(onPicture.width() * onPicture.height()) + 1);
+    }
+    // What painting `path` with the painter's present transform and pen touches.
+    void chargePath(const QPainterPath& path)
+    {
+        const double pen = painter_.pen().style() == Qt::NoPen ? 0 : painter_.pen().widthF();
+        chargeArea(painter_.worldTransform().mapRect(path.controlPointRect()).adjusted(-pen, -pen, pen, pen));
     }
 
     void playRecord(const Record& r);
@@ -368,6 +408,9 @@ private:
     DcState dc_;
     std::vector<DcState> saved_;
     bool rasterOpsUsed_ = false;
+    std::uint64_t budget_;
+    std::chrono::milliseconds time_;
+    std::uint64_t spent_ = 0;
 };
 
 void Player::selectObject(uint16_t index)
@@ -447,6 +490,7 @@ void Player::drawShape(const QPainterPath& path)
 {
     if (!setUpPenAndBrush(true))
         return;
+    chargePath(path);
     if (dc_.brush.style == kBsHatched && dc_.opaqueBackground && dc_.brush.pattern.isNull())
         painter_.fillPath(path, dc_.bkColour);
     painter_.drawPath(path);
@@ -456,6 +500,7 @@ void Player::strokeShape(const QPainterPath& path)
 {
     if (!setUpPenAndBrush(false))
         return;
+    chargePath(path);
     painter_.strokePath(path, painter_.pen());
 }
 
@@ -549,25 +594,75 @@ void Player::drawText(QPointF at, std::string_view bytes, const std::vector<doub
     painter_.resetTransform();
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const QRect deviceBox = t.mapRect(box).toRect();
-    if (options & kEtoOpaque)
+    QRectF visible = QRectF(image_.rect());
+    if (dc_.clip)
+        visible = visible.intersected(QRectF(dc_.clip->boundingRect()));
+    if (options & kEtoOpaque) {
+        chargeArea(QRectF(deviceBox));
         painter_.fillRect(deviceBox, dc_.bkColour);
-    if (options & kEtoClipped)
+    }
+    if (options & kEtoClipped) {
         painter_.setClipRect(deviceBox, Qt::IntersectClip);
+        visible = visible.intersected(QRectF(deviceBox));
+    }
     painter_.translate(reference);
     painter_.rotate(-f.escapement / 10.0);
-    if (dc_.opaqueBackground && !(options & kEtoOpaque))
-        painter_.fillRect(QRectF(x, baseline - metrics.ascent(), width, metrics.height()), dc_.bkColour);
+    const QTransform toDevice = painter_.worldTransform();
+    if (dc_.opaqueBackground && !(options & kEtoOpaque)) {
+        const QRectF background(x, baseline - metrics.ascent(), width, metrics.height());
+        chargeArea(toDevice.mapRect(background));
+        painter_.fillRect(background, dc_.bkColour);
+    }
     painter_.setFont(font);
     painter_.setPen(dc_.textColour);
-    if (perCharacter) {
+    charge(kWorkPerCharacter * static_cast<std::uint64_t>(text.size()));
+    // Only the characters that can show are drawn: a glyph is rasterised whole, however little
+    // of it lies on the picture. The margin of a font size takes in glyphs reaching beyond their
+    // cell (italics, accents).
+    const double margin = font.pixelSize();
+    const QRectF shown =
+        visible.isEmpty() ? QRectF()
+                          : toDevice.inverted().mapRect(visible).adjusted(-margin, -margin, margin, margin);
+    const double glyphWork = std::max(1.0, double(font.pixelSize()) * font.pixelSize());
+    const auto lineShows = [&] {
+        return !shown.isEmpty() && baseline + metrics.descent() >= shown.top() &&
+               baseline - metrics.ascent() <= shown.bottom();
+    };
+    if (!lineShows()) {
+        // nothing of the line lies on the picture
+    } else if (perCharacter) {
         double pen = x;
         for (qsizetype i = 0; i < text.size(); ++i) {
-            painter_.drawText(QPointF(pen, baseline), QString(text[i]));
+            if (pen >= shown.left() && pen <= shown.right()) {
+                charge(static_cast<std::uint64_t>(glyphWork));
+                painter_.drawText(QPointF(pen, baseline), QString(text[i]));
+            }
             if (static_cast<std::size_t>(i) < dx.size())
                 pen += dx[static_cast<std::size_t>(i)] * std::abs(t.m11());
         }
-    } else {
+    } else if (x >= shown.left() && x + width <= shown.right()) {
+        charge(static_cast<std::uint64_t>(glyphWork * static_cast<double>(text.size())));
         painter_.drawText(QPointF(x, baseline), text);
+    } else {
+        // The run of characters that meets the picture, found by their advances alone; the
+        // run is drawn as one text, so that its own kerning holds.
+        qsizetype first = -1, end = 0;
+        double firstAt = 0, pen = x;
+        for (qsizetype i = 0; i < text.size() && pen <= shown.right();) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const double advance = metrics.horizontalAdvance(text.mid(i, length));
+            if (first < 0 && pen + advance >= shown.left()) {
+                first = i;
+                firstAt = pen;
+            }
+            pen += advance;
+            i += length;
+            end = i;
+        }
+        if (first >= 0) {
+            charge(static_cast<std::uint64_t>(glyphWork * static_cast<double>(end - first)));
+            painter_.drawText(QPointF(firstAt, baseline), text.mid(first, end - first));
+        }
     }
     painter_.restore();
 
@@ -596,6 +691,8 @@ void Player::fillRect(const QRectF& logical, uint32_t rop)
     path.addRect(logical.normalized());
     if (rop == Dest)
         return;
+    if (rop == kBlackness || rop == Whiteness || rop == kDstInvert)
+        chargeArea(painter_.worldTransform().mapRect(path.controlPointRect()));
     if (rop == kBlackness || rop == Whiteness) {
         painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter_.fillPath(path, rop == kBlackness ? Qt::black : Qt::white);
@@ -626,8 +723,10 @@ void Player::blit(const Blit& b)
         bitmap = decodeDib(b.bitmap, b.paletteIndices, dc_.palette ? *dc_.palette : Palette());
     else if (b.bitmap.has(0, 10))
         bitmap = decodeBitmap16(b.bitmap.sub(0, 10), b.bitmap.from(10), dc_.textColour, dc_.bkColour);
+    charge(static_cast<std::uint64_t>(bitmap.width()) * static_cast<std::uint64_t>(bitmap.height()));
     if (bitmap.isNull())
         return;
+    chargeArea(transform().mapRect(b.dest.normalized()));
     QRect source = b.source;
     if (source.width() == 0 || source.height() == 0)
         source = bitmap.rect();
@@ -1080,9 +1179,14 @@ QRectF defaultWindow(const Metafile& metafile)
     return rectFromCorners(bounds.left, bounds.top, bounds.right, bounds.bottom);
 }
 
-void play(const Metafile& metafile, QImage& image, const QRectF& window)
+PlayLimits defaultPlayLimits()
 {
-    Player(image, window, metafile.objectCount).play(metafile.records);
+    return {kWorkPerPicture, kMostPlayingTime};
+}
+
+PlayResult play(const Metafile& metafile, QImage& image, const QRectF& window, const PlayLimits& limits)
+{
+    return Player(image, window, metafile.objectCount, limits).play(metafile.records);
 }
 
 } // namespace platform::wmf

@@ -1,7 +1,12 @@
 #include "helpviewer/HelpFile.h"
 #include "helpviewer/HelpMacro.h"
+#include "tests/support/CraftedInputs.h"
 #include "tests/support/TestApp.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <gtest/gtest.h>
 
 using help::Block;
@@ -151,6 +156,116 @@ TEST(HelpFileReader, ReportsEachFaultWithItsLine)
             EXPECT_EQ(error.message(), "Zeile " + std::to_string(c.line) + ": " + c.problem);
         }
     }
+}
+
+// What one topic holds is bounded, so that any topic is laid out quickly: the bound itself is
+// taken, one more is a fault at the line that crosses it; the bounds hold per topic, not per
+// file.
+TEST(HelpFileReader, BoundsWhatOneTopicHolds)
+{
+    const auto repeated = [](const std::string& line, int count) {
+        std::string body;
+        for (int i = 0; i < count; ++i)
+            body += line;
+        return body;
+    };
+    const std::string head = "@topic a\n@title A\n"; // the title counts one character
+    const std::string characters = head + std::string((1 << 20) - 1, 'x') + "\n";
+    const std::string items = head + repeated("- item\n", 10000);
+    const std::string markups = head + repeated("*e* {l|a}\n", 5000);
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int faultLine; // 0: read
+    } cases[] = {
+        {"a million characters", characters, 0},
+        {"one character more", characters + "y\n", 4},
+        {"10,000 list items", items, 0},
+        {"one item more", items + "- item\n", 10003},
+        {"one paragraph more", items + "\nText\n", 10004},
+        {"10,000 emphases and links", markups, 0},
+        {"one link more", markups + "{l|a}\n", 5003},
+        {"two topics at the bound", items + "@topic b\n@title B\n" + repeated("- item\n", 10000), 0},
+    };
+    for (const auto& c : cases) {
+        try {
+            const HelpFile file = HelpFile::parse(c.text);
+            EXPECT_EQ(c.faultLine, 0) << c.what << ": read";
+        } catch (const HelpFileError& error) {
+            EXPECT_EQ(error.line(), c.faultLine) << c.what;
+            EXPECT_EQ(error.problem(), "Das Thema \"a\" ist zu groß") << c.what;
+        }
+    }
+}
+
+// The hand-made files that used to take minutes or gigabytes: each is read, or refused at the
+// topic that is too large, with a message.
+TEST(HelpFileReader, CraftedLargeFilesAreReadOrRefused)
+{
+    const auto problem = [](const std::string& text) -> std::string {
+        try {
+            HelpFile::parse(text);
+            return "read";
+        } catch (const HelpFileError& error) {
+            return error.problem().toStdString();
+        }
+    };
+    const std::string topicTooLarge = "Das Thema \"a\" ist zu groß", fileTooLarge = "Die Datei ist zu groß";
+    EXPECT_EQ(problem(crafted::helpLongLine(1 << 20)), topicTooLarge);
+    EXPECT_EQ(problem(crafted::helpFile("- item", 700 * 1024)), topicTooLarge);
+    EXPECT_EQ(problem(crafted::helpFile("*e* ", 8 * 1024 * 1024 - 64, "")), topicTooLarge);
+    EXPECT_EQ(problem(crafted::helpFile("{l|a} ", 6 * 1000 * 1000, "")), topicTooLarge);
+    // The same spread over many topics, each within its bounds: too much for one file.
+    EXPECT_EQ(problem(crafted::helpTopics("*e* ", 5000, 8 * 1024 * 1024 - 64)), fileTooLarge);
+    EXPECT_EQ(problem("@topic a\n@title A\n" + crafted::helpTopics("{l|a} ", 9000, 6 * 1000 * 1000)),
+              fileTooLarge);
+    EXPECT_EQ(problem(crafted::helpTopics("", 0, 8 * 1024 * 1024 - 64)), fileTooLarge); // topics alone
+
+    // 50,000 keywords in one topic, each given twice in another letter case: each is kept once.
+    std::string keywords = crafted::helpKeywords(50000);
+    keywords.pop_back(); // the line end
+    for (int i = 0; i < 50000; ++i)
+        keywords += "K" + std::to_string(i) + "; ";
+    keywords += "\n";
+    const HelpFile file = HelpFile::parse(keywords);
+    EXPECT_EQ(file.contents().keywords.size(), 50000);
+    EXPECT_EQ(file.keywords().size(), 50000u);
+}
+
+// The rich text lays out in time that grows with the text: a long list is shown as lists of a
+// few hundred items, and a run of characters without a break gets invisible break
+// opportunities. Neither changes what is shown for short lists and ordinary words.
+TEST(HelpFileReader, LongListsAndUnbrokenRunsAreShownInPieces)
+{
+    std::string text = "@topic a\n@title A\n";
+    for (int i = 0; i < 600; ++i)
+        text += "- item\n";
+    text += "\n" + std::string(200, 'x') + " ordinary words\n";
+    const QString html = HelpFile::html(HelpFile::parse(text).contents());
+    EXPECT_EQ(html.count("<li>"), 600);
+    EXPECT_EQ(html.count("<ul"), 3);
+    EXPECT_EQ(html.count("<ul>"), 0);
+    EXPECT_EQ(html.count("<ul style="), 3); // the pieces join without space between them
+    EXPECT_EQ(html.count("</ul>"), 3);
+    const QChar zeroWidthSpace(0x200B);
+    EXPECT_EQ(html.count(zeroWidthSpace), 3); // after characters 64, 128 and 192
+    QString shown = html;
+    shown.remove(zeroWidthSpace);
+    EXPECT_TRUE(shown.contains(QString(200, QLatin1Char('x')) + " ordinary words"));
+
+    // Laid out, the pieces of the list follow each other as closely as its items do.
+    testing_support::testApp();
+    QTextDocument document;
+    document.setHtml(html);
+    document.setTextWidth(640);
+    std::vector<double> itemTops;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.textList())
+            itemTops.push_back(document.documentLayout()->blockBoundingRect(block).top());
+    ASSERT_EQ(itemTops.size(), 600u);
+    for (std::size_t i = 2; i < itemTops.size(); ++i)
+        EXPECT_DOUBLE_EQ(itemTops[i] - itemTops[i - 1], itemTops[1] - itemTops[0]) << "before item " << i;
 }
 
 TEST(HelpFileReader, RefusesAFileThatIsNotText)

@@ -164,6 +164,8 @@ TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)
 {
     const std::string tone = toneWave({12000}, 200);
     const std::string chord = chordMidi(200);
+    std::string oneHertz = tone;
+    oneHertz.replace(24, 4, std::string("\x01\0\0\0", 4)); // the sample rate
     struct Case
     {
         std::string file;
@@ -184,6 +186,7 @@ TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)
         {fixture("header.wav", tone.substr(0, 20)), text::InvalidFile},
         {fixture("empty.wav", ""), text::InvalidFile},
         {fixture("halftrack.mid", chord.substr(0, chord.size() - 3)), text::InvalidFile},
+        {fixture("1hz.wav", oneHertz), text::InvalidFile}, // no sound card plays it
     };
     QDir(dir).mkdir(QStringLiteral("folder.wav"));
     MediaPlayer player;

@@ -1,6 +1,8 @@
 #include "platform/Metafile.h"
 #include "platform/Failure.h"
 #include "platform/Picture.h"
+#include "platform/WmfPlayer.h"
+#include "tests/support/CraftedInputs.h"
 #include "tests/support/TestApp.h"
 
 #include <QDir>
@@ -517,6 +519,109 @@ TEST(Metafile, EveryTruncationOfAFileFailsCleanly)
     ASSERT_NO_THROW(platform::renderMetafile(file));
     for (std::size_t length = 0; length < file.size(); ++length)
         expectInvalid(file.substr(0, length), "cut to " + std::to_string(length) + " bytes");
+}
+
+// The work allowed by default without the time limit, so that what is played does not depend
+// on the machine.
+platform::wmf::PlayLimits untimed()
+{
+    return {platform::wmf::defaultPlayLimits().work, std::chrono::hours(1)};
+}
+
+// Text far larger than the picture is drawn only where it meets the picture: a file of huge
+// text records costs a few glyphs a record, not two thousand, and plays to its end within the
+// work allowed; and what does lie on the picture still shows, for text drawn as one run and
+// for text with its own advances.
+TEST(MetafileWork, TextIsClippedToThePictureBeforeItIsDrawn)
+{
+    testApp();
+    const std::string bombBytes = crafted::metafileTextBomb(24 * 1024);
+    const platform::wmf::Metafile bomb = platform::wmf::parseMetafile(bombBytes); // views the bytes
+    ASSERT_GT(bomb.records.size(), 10u);
+    QImage small(66, 66, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    const auto result = platform::wmf::play(bomb, small, QRectF(0, 0, 1000, 1000), untimed());
+    EXPECT_EQ(result.recordsPlayed, bomb.records.size());
+    EXPECT_LT(result.work, untimed().work / 4);
+
+    std::string font(18, '\0'); // height -40
+    font[0] = static_cast<char>(0xD8);
+    font[1] = static_cast<char>(0xFF);
+    font += "DejaVu Sans";
+    std::vector<uint16_t> runOfH = {0, 0xFC18, 60, 0}; // y 0, x -1000, 60 characters, no options
+    std::vector<uint16_t> withAdvances = runOfH;
+    for (int i = 0; i < 30; ++i)
+        runOfH.push_back('H' | 'H' << 8);
+    withAdvances.insert(withAdvances.end(), runOfH.begin() + 4, runOfH.end());
+    withAdvances.insert(withAdvances.end(), 60, 20); // 20 units from one character to the next
+    for (const auto& [what, words] :
+         {std::pair{"one run", runOfH}, std::pair{"own advances", withAdvances}}) {
+        MetafileBuilder builder(2);
+        builder.windowExt(200, 100).rawRecord(0x02FB, font).select(0).record(0x0102, {1});
+        builder.record(0x0A32, words);
+        const QImage image = platform::renderMetafile(builder.bytes());
+        // 60 characters about 20 units apart from x -1000 reach to about x 200: the tail shows.
+        const auto [in, out] =
+            countInAndOut(image, QRect(0, 0, 200, 60), [](QRgb p) { return qAlpha(p) > 128; });
+        EXPECT_GT(in, 50) << what;
+        EXPECT_EQ(out, 0) << what;
+    }
+}
+
+// Real drawings of other makers are far from the bound: each plays whole, drawn into a
+// full-screen picture, with room to spare.
+TEST(MetafileWork, RealDrawingsPlayWholeWithinTheWorkAllowed)
+{
+    testApp();
+    const QStringList names = QDir(corpusPath("wmf")).entryList({"*.wmf"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        const std::string bytes = readFile(corpusPath("wmf/" + name));
+        platform::wmf::Metafile metafile;
+        try {
+            metafile = platform::wmf::parseMetafile(bytes);
+        } catch (const platform::Failure&) {
+            continue; // refused before anything is played
+        }
+        QRectF window = platform::wmf::defaultWindow(metafile);
+        if (const auto& box = metafile.placeable)
+            window = QRectF(box->left, box->top, box->right - box->left, box->bottom - box->top);
+        if (window.isEmpty())
+            continue;
+        QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        try {
+            const auto result = platform::wmf::play(metafile, image, window, untimed());
+            EXPECT_EQ(result.recordsPlayed, metafile.records.size()) << name.toStdString();
+            EXPECT_LT(result.work, untimed().work / 8) << name.toStdString();
+        } catch (const platform::Failure&) {
+            // refused while playing (an object the file never made): not a matter of work
+        }
+    }
+}
+
+// Past the work allowed the records left are not played: the picture keeps what was drawn, and
+// how much is drawn depends on the work asked for, not on the machine.
+TEST(MetafileWork, PastTheBoundThePictureKeepsWhatWasDrawn)
+{
+    testApp();
+    MetafileBuilder builder(2);
+    builder.windowExt(200, 100).nullPen().select(0);
+    for (uint32_t red = 1; red <= 100; ++red)
+        builder.solidBrush(red).select(1).rectangle(0, 0, 200, 100).record(0x01F0, {1}); // and delete it
+    const std::string bytes = builder.bytes();
+    const platform::wmf::Metafile metafile = platform::wmf::parseMetafile(bytes); // views the bytes
+    const auto redAfter = [&](std::uint64_t budget) {
+        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        platform::wmf::play(metafile, image, QRectF(0, 0, 200, 100), {budget, untimed().time});
+        return qRed(image.pixel(100, 50));
+    };
+    EXPECT_EQ(redAfter(untimed().work), 100); // all of it
+    const int tenFills = redAfter(10 * 200 * 100);
+    EXPECT_GE(tenFills, 9);
+    EXPECT_LE(tenFills, 10);
+    EXPECT_EQ(redAfter(0), 0); // nothing played, nothing drawn
 }
 
 // The expectation column of the corpus manifest, by file name.

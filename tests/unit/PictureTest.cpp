@@ -139,8 +139,8 @@ long long bytesReadSoFar()
     return -1;
 }
 
-// A valid bitmap too large to take is told so from its header, before its pixels are read; a
-// header that claims more than its file holds is damage.
+// A bitmap too large to take is told so from its header, before its pixels are read, whether
+// they follow or not.
 TEST(LargePictures, TooLargeBitmapsAreToldFromTheirHeader)
 {
     testApp();
@@ -157,7 +157,10 @@ TEST(LargePictures, TooLargeBitmapsAreToldFromTheirHeader)
         {"topdown.bmp", 8192, -8192, 24, false, "Bild ist zu groß"},
         {"wide.bmp", 40000, 1, 24, false, "Bild ist zu groß"},
         {"mono.bmp", 16384, 8192, 1, false, "Bild ist zu groß"},
-        {"cut.bmp", 8192, 8192, 24, true, "Bitmap ist ungültig"},
+        {"cut.bmp", 8192, 8192, 24, true, "Bild ist zu groß"},
+        {"header-only.bmp", 3000000, 2000000, 24, true, "Bild ist zu groß"},
+        {"wide-header-only.bmp", 40000, 10, 24, true, "Bild ist zu groß"},
+        {"cut-small.bmp", 64, 64, 24, true, "Bitmap ist ungültig"},
         {"8k-screen.bmp", 7680, 4320, 1, false, "no failure"},
     };
     for (const auto& c : cases) {
@@ -172,7 +175,8 @@ TEST(LargePictures, TooLargeBitmapsAreToldFromTheirHeader)
 }
 
 // Real files of other makers: every good bitmap loads; damaged and odd ones load or are
-// refused with the bitmap text, and nothing crashes.
+// refused with the bitmap text (or, when their header claims a size beyond the limit, as too
+// large), and nothing crashes.
 TEST(PictureCorpus, Bitmaps)
 {
     testApp();
@@ -190,7 +194,7 @@ TEST(PictureCorpus, Bitmaps)
                 outcome = "loaded";
             } catch (const platform::Failure& f) {
                 outcome = f.message();
-                EXPECT_EQ(outcome, "Bitmap ist ungültig") << path;
+                EXPECT_TRUE(outcome == "Bitmap ist ungültig" || outcome == "Bild ist zu groß") << path;
             }
             if (std::string(folder) == "good") {
                 EXPECT_EQ(outcome, "loaded") << path;

@@ -3,13 +3,18 @@
 #include "platform/Failure.h"
 #include "platform/Files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace diary {
@@ -70,15 +75,28 @@ QString withPlainSpaces(QString format)
 
 } // namespace
 
-AnsiText initialPassword()
+QString promptText(const QString& typed)
+{
+    QString upper = typed;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    return upper;
+}
+
+std::optional<AnsiText> initialPassword()
 {
     QString value = qEnvironmentVariable(kPasswordVariable);
     const qsizetype end = value.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     if (end >= 0)
         value.truncate(end);
     if (value.isEmpty())
-        return kDefaultPassword;
-    return platform::cut(platform::fromUnicode(value));
+        return AnsiText(kDefaultPassword);
+    // Stored as the prompt makes it of the same keys, so that typing it opens the log; a
+    // character the log cannot hold would be stored as '?', which no key gives.
+    const QString typed = promptText(value);
+    if (!platform::isRepresentable(typed))
+        return std::nullopt;
+    return platform::cut(platform::fromUnicode(typed));
 }
 
 std::string logTemplate(const AnsiText& password)
@@ -100,14 +118,7 @@ QString newLogStatusText(const AnsiText& password)
 
 QString logFilePath()
 {
-    const QString path = platform::nativePath(kLogFileName);
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty())
-            return target;
-    }
-    return path;
+    return platform::nativePath(kLogFileName);
 }
 
 bool logExists()
@@ -145,9 +156,11 @@ std::string normaliseLoaded(std::string_view fileBytes)
 
 std::string readLog()
 {
+    // A link that another user planted is refused by its own text, before anything is read.
+    const QString path = platform::resolvedPath(logFilePath());
     std::string bytes;
     try {
-        platform::InputFile file(logFilePath());
+        platform::InputFile file(path);
         // One byte beyond the limit is enough to know the file is too large.
         bytes.resize(kMaxLogBytes + 1);
         std::size_t got = 0;
@@ -167,35 +180,130 @@ std::string readLog()
 
 void saveLog(std::string_view savedText)
 {
+    const QString path = platform::resolvedPath(logFilePath());
     try {
-        platform::replaceFileContent(logFilePath(), savedText, kNewLogMode);
-    } catch (const platform::Failure&) {
+        platform::replaceFileContent(path, savedText, kNewLogMode);
+    } catch (const platform::IoFailure& failure) {
+        // A full disk is said as it is: the user can make room and close again.
+        if (failure.error() == ENOSPC || failure.error() == EDQUOT || failure.error() == EFBIG)
+            throw;
         // As at load: the message names the file that could not be written.
+        throw platform::Failure(kCannotCreate);
+    } catch (const platform::Failure&) {
         throw platform::Failure(kCannotCreate);
     }
 }
 
+namespace {
+
+// Only this user may enter, list or change it, and it cannot be swapped for another folder:
+// lstat looks at the entry itself, not at what a link points to.
+bool isPrivateFolder(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// Where the diary's locks lie: a folder of the user's own, so that no other user can take or
+// hold a lock there. The user's runtime folder, else the programs' own one in the temporary
+// folder (the help viewer's socket lies there too); none when neither is the user's own.
+std::string lockFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateFolder(runtime.toStdString()))
+        return runtime.toStdString();
+    const std::string own =
+        QFile::encodeName(QDir::tempPath()).toStdString() + "/zt-runtime-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    if (isPrivateFolder(own))
+        return own;
+    return {};
+}
+
+// 64-bit FNV-1a: a short, stable name for a file name of any length.
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// The lock's name for the log: its folder's device and inode and its own name. A save puts a
+// new file in the log's place, so the log's own inode would not last; its folder's does.
+std::string lockName(const QString& log)
+{
+    const std::string path = platform::systemName(log);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st
+    {
+    };
+    if (::stat(folder.c_str(), &st) != 0)
+        return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "quorvant-%llx-%llx-%016llx.lock",
+                  static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                  static_cast<unsigned long long>(nameHash(name)));
+    return text;
+}
+
+} // namespace
+
 LogLock::LogLock()
 {
-    const QString folder = QFileInfo(logFilePath()).absolutePath();
-    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder that cannot be opened or locked (a file system without locks) is no sign of
-    // another diary; the log is used as it always was.
-    if (fd_ < 0)
+    // Applies the shared-folder rule to the log's links before anything else is done.
+    const QString log = platform::resolvedPath(logFilePath());
+    const std::string folder = lockFolder();
+    const std::string name = lockName(log);
+    // Without a private folder, or without the log's folder, there is nothing to lock: that
+    // is no sign of another diary, and the log is used as it always was.
+    if (folder.empty() || name.empty()) {
+        std::fprintf(stderr,
+                     "quorvant: no private folder for the diary's lock; a second diary is not refused.\n");
         return;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
-        return;
-    const int err = errno;
-    ::close(fd_);
-    fd_ = -1;
-    if (err == EWOULDBLOCK)
-        throw platform::Failure(kLogInUseText);
+    }
+    path_ = folder + "/" + name;
+    // A diary that ends removes its lock file; one that opened the file just before may then
+    // hold a lock on a file that has no name any more, so the lock counts only on the file
+    // that bears the name.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            break;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd_);
+            fd_ = -1;
+            if (err == EWOULDBLOCK)
+                throw platform::Failure(kLogInUseText);
+            break;
+        }
+        struct stat locked
+        {
+        }, named{};
+        if (::fstat(fd_, &locked) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+            return;
+        ::close(fd_);
+        fd_ = -1;
+    }
+    path_.clear();
 }
 
 LogLock::~LogLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ < 0)
+        return;
+    // Removed while still held: no other diary can take it in between.
+    ::unlink(path_.c_str());
+    ::close(fd_);
 }
 
 bool isLogText(QStringView memoText)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,15 @@ inline constexpr const char* kLogInUseText = "diary.log ist schon in einem ander
 // file while a save writes it). A save keeps the mode of a log that exists.
 constexpr unsigned kNewLogMode = 0600;
 
+// The text the password prompt shows for what was typed: every letter a capital, one character
+// for one.
+QString promptText(const QString& typed);
+
 // The password a new log starts with: QUORVANT_INITIAL_PASSWORD, else OMEGA. Only its first
-// line is used, so it cannot break the template's line structure.
-AnsiText initialPassword();
+// line is used, so it cannot break the template's line structure. It is taken as if typed into
+// the prompt, so it is stored in capitals; none when it holds a character that the log cannot
+// hold, which could never be typed again.
+std::optional<AnsiText> initialPassword();
 
 // The eight template lines, each ended by CR LF.
 std::string logTemplate(const AnsiText& password);
@@ -37,7 +44,9 @@ std::string logTemplate(const AnsiText& password);
 QString newLogStatusText(const AnsiText& password);
 
 // Where diary.log is on this system: a file of that name in the current folder in any letter
-// case, else "diary.log"; a symbolic link is followed, so saving replaces the file it names.
+// case, else "diary.log". A symbolic link is followed by the load, the lock and the save (so
+// saving replaces the file it names), except one that another user planted in a shared folder,
+// which is refused with "Dateizugriff verweigert".
 QString logFilePath();
 // True when the log is there as a plain file (a folder or device of that name does not count).
 bool logExists();
@@ -50,23 +59,28 @@ void writeTemplate(const AnsiText& password);
 std::string normaliseLoaded(std::string_view fileBytes);
 // Reads and normalises the log. Raises "Kann Datei diary.log nicht öffnen" or the size failure.
 std::string readLog();
-// Replaces the log's content with `savedText` without ever leaving a partly written file.
-// Raises "Kann Datei diary.log nicht erstellen".
+// Replaces the log's content with `savedText` without ever leaving a partly written file where a
+// file can be made beside it (else in place, see replaceFileContent). Raises "Kapazität des
+// Datenträgers erschöpft" for a full disk, else "Kann Datei diary.log nicht erstellen".
 void saveLog(std::string_view savedText);
 
-// While one diary works on a log, another one in the same folder would erase the first one's
-// entries at its close, so the second start is refused. The lock is the kernel's on the log's
-// folder: it ends with the process however that ends and leaves no file behind.
+// While one diary works on a log, another one of the same user would erase the first one's
+// entries at its close, so the second start is refused. The lock is the kernel's on a file in
+// a folder that only the user may write to, named after the log: no other user can take it,
+// it does not depend on what the user may do in the log's folder, and it ends with the
+// process however that ends (the empty file a killed diary leaves is taken by the next one).
 class LogLock
 {
 public:
-    // Raises kLogInUseText while another process holds the lock.
+    // Raises kLogInUseText while another diary of the user holds the lock, and "Dateizugriff
+    // verweigert" for a log behind a link planted by another user.
     LogLock();
     ~LogLock();
     LogLock(const LogLock&) = delete;
     LogLock& operator=(const LogLock&) = delete;
 
 private:
+    std::string path_;
     int fd_ = -1;
 };
 

@@ -135,9 +135,7 @@ void TForm1::makePrompt()
     setColour(*Edit1, QPalette::Text, kYellow);
     // Letters become capitals as they are typed, one character for one, so the cursor stays.
     connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
-        QString upper = text;
-        for (QChar& c : upper)
-            c = c.toUpper();
+        const QString upper = promptText(text);
         if (upper != text) {
             const int cursor = Edit1->cursorPosition();
             Edit1->setText(upper);
@@ -168,6 +166,7 @@ void TForm1::makeMemo()
     setColour(*Memo1, QPalette::Base, Qt::black);
     setColour(*Memo1, QPalette::Text, kTeal);
     Memo1->hide();
+    Memo1->installEventFilter(this);
     setTabOrder(Memo1, Edit1);
     connect(Memo1, &LogMemo::refused, this, [this](LogMemo::Refusal why) {
         showStatus(why == LogMemo::Refusal::TooLarge ? kLogFull : kNotInCodePage);
@@ -185,9 +184,15 @@ void TForm1::FormCreate()
 {
     if (logExists())
         return;
-    const AnsiText password = initialPassword();
-    showStatus(newLogStatusText(password));
-    writeTemplate(password);
+    const std::optional<AnsiText> password = initialPassword();
+    if (!password) {
+        // Said where the setting was made; the diary then reports the missing log as always.
+        std::fprintf(stderr, "quorvant: QUORVANT_INITIAL_PASSWORD holds a character that the log cannot "
+                             "hold; no new log was made.\n");
+        return;
+    }
+    showStatus(newLogStatusText(*password));
+    writeTemplate(*password);
 }
 
 void TForm1::FormShow()
@@ -339,6 +344,7 @@ void TForm1::openMemo()
 {
     const bool wasHidden = Memo1->isHidden();
     Memo1->show();
+    Memo1->setFocus();
     // A diary is written at its end: that is where the cursor and the view are when it opens.
     if (wasHidden)
         Memo1->moveCursorToEnd();
@@ -346,6 +352,13 @@ void TForm1::openMemo()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    // A hidden control never keeps the keyboard: what is typed then would change the log
+    // unseen. Qt would move the keyboard to the next shown control, or, with none, leave it
+    // where it is; the window takes it, where keys change nothing. (A minimised window hides
+    // its controls too, spontaneously; they get the keyboard back with the window.)
+    if ((watched == Edit1 || watched == Memo1) && event->type() == QEvent::Hide && !event->spontaneous() &&
+        static_cast<QWidget*>(watched)->hasFocus())
+        setFocus();
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)

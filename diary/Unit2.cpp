@@ -1,5 +1,7 @@
 #include "diary/Unit2.h"
 
+#include "platform/WindowFrame.h"
+
 #include <array>
 
 namespace diary {
@@ -64,6 +66,9 @@ void TInfoBox::makeWindow()
     setColour(*this, QPalette::Window, kSilver);
     // The diary window alone keeps the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // A dialog frame without system menu or buttons: minimised, the box would leave the diary
+    // blocked with nothing in sight to answer.
+    platform::setFixedFrame(*this, platform::BorderIcons::None);
 }
 
 void TInfoBox::makePanel()

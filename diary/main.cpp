@@ -5,6 +5,7 @@
 #include "diary/TerminationSignals.h"
 #include "platform/Application.h"
 #include "platform/FontWarmUp.h"
+#include "platform/WindowFrame.h"
 #include "platform/X11Platform.h"
 
 #include <QSessionManager>
@@ -21,6 +22,16 @@ void saveAtExit()
         diary::Form1->saveAtExit();
 }
 
+// SIGTERM, SIGHUP. Until the log is loaded there is nothing to save, and the program ends at
+// once, whatever box is open: a box at start-up runs an event loop of its own, before the
+// program's loop, which a quit would not end.
+void endSession()
+{
+    if (!diary::Form1 || !diary::Form1->logLoaded())
+        std::exit(EXIT_SUCCESS);
+    platform::Application::handle([] { diary::Form1->endSession(); });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,6 +43,12 @@ int main(int argc, char** argv)
     app.title = QStringLiteral("VYX Tellavo");
     diary::useArt();
     app.setProgramIcon(QStringLiteral("quorvant"));
+    // Message boxes as the program's dialogs: no minimise or maximise that would leave the
+    // diary blocked behind a box out of sight.
+    platform::frameEveryDialog(platform::BorderIcons::SystemMenu);
+
+    // From the start: a session may end while a box at start-up waits for an answer.
+    diary::TerminationSignals termination(endSession);
 
     fonts.wait();
     // Held until the process ends, however it ends.
@@ -43,7 +60,6 @@ int main(int argc, char** argv)
     diary::DiaryForms forms;
     diary::TForm1* form1 = forms.form1.get();
 
-    diary::TerminationSignals termination(platform::Application::handler(form1, &diary::TForm1::endSession));
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1,
                      [form1](QSessionManager&) { form1->commitData(); });
     std::atexit(saveAtExit);

@@ -3,6 +3,7 @@
 #include "Failure.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -188,32 +190,73 @@ bool mayFollow(const std::string& link, const struct stat& linkStat)
     return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
 }
 
-// The file a save writes: the end of the chain of symbolic links that `path` starts, whether
-// or not that file exists yet, so that a link stays a link and its target is made if need be.
-std::string writeDestination(std::string path)
+std::string joinedPath(const std::string& folder, std::string_view name)
+{
+    if (folder.empty())
+        return std::string(name);
+    return folder.back() == '/' ? folder + std::string(name) : folder + "/" + std::string(name);
+}
+
+// The parts of a path between its slashes, in order.
+std::vector<std::string> partsOf(std::string_view path)
+{
+    std::vector<std::string> parts;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty())
+            parts.emplace_back(part);
+        if (slash == std::string_view::npos)
+            break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+// The file `path` names with every symbolic link on the way replaced by what it points to,
+// each checked by mayFollow: a link in the middle of the path leads the save as far astray as
+// one at its end. The rest of a path that does not exist yet is kept as it stands, so that a
+// link to a file not yet made leads to where it is to be made.
+std::string writeDestination(const std::string& path)
 {
     constexpr int kMaxLinks = 40; // as many as the system follows in one name
-    for (int link = 0; link < kMaxLinks; ++link) {
+    int linksFollowed = 0;
+    std::string resolved = path.starts_with('/') ? "/" : "";
+    std::vector<std::string> rest = partsOf(path);
+    std::reverse(rest.begin(), rest.end()); // the next part is at the back
+    while (!rest.empty()) {
+        const std::string part = std::move(rest.back());
+        rest.pop_back();
+        if (part == ".")
+            continue;
+        const std::string next = joinedPath(resolved, part);
         struct stat st
         {
         };
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        if (!mayFollow(path, st))
+        if (part == ".." || ::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            // ".." after a resolved folder is its parent, as the system takes it.
+            resolved = next;
+            continue;
+        }
+        if (!mayFollow(next, st))
             raiseIoError(EACCES);
+        if (++linksFollowed > kMaxLinks)
+            raiseIoError(ELOOP);
         char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+        const ssize_t length = ::readlink(next.c_str(), buffer, sizeof buffer);
         if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer)
             raiseIoError(length < 0 ? errno : ENAMETOOLONG);
-        const std::string pointsTo(buffer, static_cast<std::size_t>(length));
-        if (pointsTo.empty() || pointsTo.front() == '/')
-            path = pointsTo;
-        else {
-            const std::string folder = folderOf(path);
-            path = (folder == "/" ? folder : folder + "/") + pointsTo;
-        }
+        const std::string_view pointsTo(buffer, static_cast<std::size_t>(length));
+        if (pointsTo.empty())
+            raiseIoError(ENOENT);
+        if (pointsTo.front() == '/')
+            resolved = "/";
+        std::vector<std::string> inserted = partsOf(pointsTo);
+        rest.insert(rest.end(), inserted.rbegin(), inserted.rend());
     }
-    raiseIoError(ELOOP);
+    if (resolved.empty())
+        return ".";
+    return resolved;
 }
 
 // What a save leaves beside the file when it was killed while the system gave the new
@@ -419,6 +462,51 @@ void removeLeftovers(const std::string& folder)
     ::closedir(dir);
 }
 
+// Overwrites the file itself. Unlike a replacement this is not atomic: a crash or a failing
+// disk in the middle leaves a mixture of old and new content, which is why it is only the way
+// out when no file can be made beside it. The caller still holds the content and may try again.
+void writeInPlace(const std::string& target, std::string_view bytes)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        raiseIoError(errno);
+    const auto fail = [fd](int err) {
+        ::close(fd);
+        raiseIoError(err);
+    };
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+        fail(errno);
+    if (!S_ISREG(st.st_mode))
+        fail(EACCES);
+    // The room for a longer content is taken first, so that a full disk is found before a
+    // byte of the old content is overwritten.
+    const auto size = static_cast<off_t>(bytes.size());
+    if (size > st.st_size) {
+        const int err = ::posix_fallocate(fd, 0, size);
+        if (err != 0 && err != EOPNOTSUPP && err != EINVAL)
+            fail(err);
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(errno);
+        written += static_cast<std::size_t>(n);
+    }
+    if (::ftruncate(fd, size) != 0)
+        fail(errno);
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        fail(errno);
+    if (::close(fd) != 0)
+        raiseIoError(errno);
+}
+
 } // namespace
 
 std::string ioErrorText(int err)
@@ -452,9 +540,11 @@ std::string ioErrorText(int err)
     }
 }
 
+IoFailure::IoFailure(int err) : Failure(ioErrorText(err)), error_(err) {}
+
 void raiseIoError(int err)
 {
-    throw Failure(ioErrorText(err));
+    throw IoFailure(err);
 }
 
 const AnsiText& wholeFileName(const AnsiText& name)
@@ -646,6 +736,13 @@ std::string readWholeFile(const QString& path)
     return content;
 }
 
+QString resolvedPath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    return fromSystemName(writeDestination(encoded(path)));
+}
+
 void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode)
 {
     if (path.isEmpty())
@@ -663,15 +760,24 @@ void replaceFileContent(const QString& path, std::string_view bytes, unsigned ne
         raiseIoError(errno);
 
     const std::string folder = folderOf(target);
-    PendingFile pending(folder, target);
-    pending.write(bytes);
-    // After the writing, which would take the set-ID bits away again.
-    if (existed)
-        pending.takeOwnerAndMode(old);
-    else
-        pending.setMode(newFileMode & ~currentUmask());
-    pending.sync();
-    pending.moveTo(target, existed);
+    try {
+        PendingFile pending(folder, target);
+        pending.write(bytes);
+        // After the writing, which would take the set-ID bits away again.
+        if (existed)
+            pending.takeOwnerAndMode(old);
+        else
+            pending.setMode(newFileMode & ~currentUmask());
+        pending.sync();
+        pending.moveTo(target, existed);
+    } catch (const IoFailure& failure) {
+        // Nothing may be made in the folder, or the folder keeps the file to its owner: the
+        // file itself may still be written, which is the only way left to save at all.
+        if (!existed || (failure.error() != EACCES && failure.error() != EPERM))
+            throw;
+        writeInPlace(target, bytes);
+        return;
+    }
     removeLeftovers(folder);
 }
 

@@ -4,6 +4,7 @@
 // failure texts of the file system.
 
 #include "AnsiText.h"
+#include "Failure.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,18 @@
 #include <string_view>
 
 namespace platform {
+
+// A failure of the file system: the text belongs to the system error, which callers that
+// answer some causes apart (a full disk) can read.
+class IoFailure : public Failure
+{
+public:
+    explicit IoFailure(int err);
+    int error() const { return error_; }
+
+private:
+    int error_;
+};
 
 // Raises the failure whose text belongs to the system error `err` ("Datei nicht gefunden"...).
 [[noreturn]] void raiseIoError(int err);
@@ -71,12 +84,24 @@ private:
 // The whole content of a plain file. Raises the I/O failure.
 std::string readWholeFile(const QString& path);
 
+// The file `path` leads to, every symbolic link on the way followed. In a folder that everybody
+// may write to and that keeps its entries to their owners (as /tmp), a link is followed only
+// when it belongs to the user or to the folder's owner: anybody else could have planted it to
+// lead a program to a file of the user's. Raises "Dateizugriff verweigert" for such a link.
+// A path whose end does not exist yet leads to where it would be made.
+QString resolvedPath(const QString& path);
+
 // Replaces the file's content with `bytes` without ever leaving a partly written file: the
 // bytes go to a new file beside it (nameless where the file system allows it), which then takes
 // the old one's place in one step. The file keeps its owner, group and mode; a new one gets
-// `newFileMode` less the umask. A symbolic link stays a link and the file it points to is
-// written, made if it does not exist yet. Copies that killed saves left in the folder are
-// removed. On failure the old file is untouched and the I/O failure is raised.
+// `newFileMode` less the umask. Symbolic links are followed as resolvedPath follows them: a
+// link stays a link and the file it points to is written, made if it does not exist yet.
+// Copies that killed saves left in the folder are removed. On failure the old file is
+// untouched and the I/O failure is raised.
+// Where no file can be made beside an existing file that the user may write (a folder of
+// somebody else's, a shared folder that keeps the file to its owner), the file is written in
+// place instead: room for the new content is taken first, but a crash in the middle of that
+// write leaves it partly written.
 void replaceFileContent(const QString& path, std::string_view bytes, unsigned newFileMode = 0666);
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "WindowFrame.h"
 
+#include <QApplication>
 #include <QChildEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
@@ -94,10 +96,41 @@ private:
     BorderIcons icons_;
 };
 
+// A window whose frame is already set is left as it is.
+constexpr const char* kFramedProperty = "platform_fixedFrame";
+
+// Applies the frame when a dialog is polished, which happens before it is first shown (and
+// before its flags could no longer be changed without hiding it).
+class DialogFrames final : public QObject
+{
+public:
+    explicit DialogFrames(BorderIcons icons) : QObject(qApp), icons_(icons) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow() && !dialog->isVisible() &&
+                !dialog->property(kFramedProperty).isValid())
+                setFixedFrame(*dialog, icons_);
+        }
+        return false;
+    }
+
+private:
+    BorderIcons icons_;
+};
+
 } // namespace
+
+void frameEveryDialog(BorderIcons icons)
+{
+    qApp->installEventFilter(new DialogFrames(icons));
+}
 
 void setFixedFrame(QWidget& window, BorderIcons icons)
 {
+    window.setProperty(kFramedProperty, true);
     Qt::WindowFlags flags = (window.windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
                             Qt::WindowTitleHint | (window.windowFlags() & Qt::WindowStaysOnTopHint);
     if (icons == BorderIcons::SystemMenu)

@@ -16,4 +16,9 @@ enum class BorderIcons {
 // Gives `window` a fixed frame with the border icons given, from its next showing on.
 void setFixedFrame(QWidget& window, BorderIcons icons);
 
+// Gives every dialog window of the program that has no frame set of its own (message boxes
+// above all, which are made where they are shown) a fixed frame with `icons`, as it is first
+// shown.
+void frameEveryDialog(BorderIcons icons);
+
 } // namespace platform

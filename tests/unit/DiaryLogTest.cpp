@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace diary;
 using testing_support::CurrentDir;
@@ -44,23 +47,30 @@ TEST(DiaryTemplate, IsEightLinesEachEndedByCrLf)
     EXPECT_EQ(newLogStatusText("OMEGA"), QStringLiteral("NEW LOGFILE GENERATED. (PASSWORD OMEGA !)"));
 }
 
-TEST(DiaryTemplate, PasswordComesFromTheSettingWithOmegaAsDefault)
+TEST(DiaryTemplate, PasswordComesFromTheSettingAsThePromptWouldTypeItWithOmegaAsDefault)
 {
     const struct
     {
         const char* value; // nullptr: not set
-        const char* want;
+        std::optional<std::string> want;
     } cases[] = {
-        {nullptr, "OMEGA"},         {"", "OMEGA"}, {"Geheim 1", "Geheim 1"},
-        {"first\nsecond", "first"}, // a line break would break the template's lines
-        {"caf\xc3\xa9", "caf\xe9"}, // stored in the log's code page
+        {nullptr, "OMEGA"},
+        {"", "OMEGA"},
+        {"Geheim 1", "GEHEIM 1"},
+        {"first\nsecond", "FIRST"},                  // a line break would break the template's lines
+        {"caf\xc3\xa9", "CAF\xc9"},                  // the prompt gives a capital \xc9 for it
+        {"\xc3\xbf", "\x9f"},                        // and the capital of \xff lies elsewhere
+        {"\xc5\xbc\xc3\xb3\xc5\x82w", std::nullopt}, // no key gives what the log would hold
+        {"\xc2\xb5", std::nullopt},                  // its capital is Greek
     };
     for (const auto& c : cases) {
         if (c.value)
             qputenv("QUORVANT_INITIAL_PASSWORD", c.value);
         else
             qunsetenv("QUORVANT_INITIAL_PASSWORD");
-        EXPECT_EQ(initialPassword(), c.want) << (c.value ? c.value : "(unset)");
+        const std::optional<platform::AnsiText> got = initialPassword();
+        EXPECT_EQ(got ? std::optional<std::string>(*got) : std::nullopt, c.want)
+            << (c.value ? c.value : "(unset)");
     }
     qunsetenv("QUORVANT_INITIAL_PASSWORD");
 }
@@ -226,6 +236,33 @@ TEST_F(DiaryFile, SaveReplacesTheFileALinkPointsTo)
     saveLog("new\r\n");
     EXPECT_EQ(readFile(path("store/real.log")), "new\r\n");
     EXPECT_TRUE(QFileInfo(path("diary.log")).isSymLink());
+}
+
+TEST_F(DiaryFile, ALinkAnotherUserPlantedInASharedFolderIsNeitherLockedReadNorWritten)
+{
+    ::chmod(QFile::encodeName(dir_).constData(), 01777);
+    writeFile(path("victim.txt"), "abc");
+    ASSERT_TRUE(QFile::link(path("victim.txt"), path("diary.log")));
+    ::lchown(QFile::encodeName(path("diary.log")).constData(), 65534, 65534);
+    EXPECT_EQ(failureOf([] { LogLock lock; }), "Dateizugriff verweigert");
+    EXPECT_EQ(failureOf([] { readLog(); }), "Dateizugriff verweigert");
+    EXPECT_EQ(failureOf([] { saveLog("x"); }), "Dateizugriff verweigert");
+    EXPECT_EQ(readFile(path("victim.txt")), "abc");
+}
+
+TEST_F(DiaryFile, AFullDiskIsSaidAsItIs)
+{
+    if (::geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir_}) != 0)
+        GTEST_SKIP() << "no small file system could be mounted here (needs root)";
+    {
+        const CurrentDir onTheSmallDisk(dir_); // the folder mounted over
+        const std::string log(20000, 'l');
+        writeFile(path("diary.log"), log);
+        writeFile(path("filler"), std::string(40000, 'f'));
+        EXPECT_EQ(failureOf([&] { saveLog(log); }), "Kapazität des Datenträgers erschöpft");
+        EXPECT_EQ(readFile(path("diary.log")), log);
+    }
+    QProcess::execute("umount", {"-l", dir_});
 }
 
 TEST(DiaryDates, RegionalFormatsAndTheTwoJoins)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -330,6 +331,123 @@ TEST(ReplaceFileContent, LinkPlantedByAnotherUserInASharedFolderIsNotFollowed)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     platform::replaceFileContent(own, "mine");
     EXPECT_EQ(readFile(victim), "mine");
+}
+
+TEST(ReplaceFileContent, EveryLinkOnThePathIsCheckedByTheSharedFolderRule)
+{
+    const QString dir = makeTempDir();
+    const QString share = dir + "/share";
+    QDir().mkpath(share);
+    ::chmod(local(share).c_str(), 01777);
+    QDir().mkpath(dir + "/home");
+    writeFile(dir + "/home/notes.txt", "precious");
+    // Another user's link in the middle of the path, and one of the folder's owner.
+    ::symlink(local(dir + "/home").c_str(), local(share + "/dir").c_str());
+    ::lchown(local(share + "/dir").c_str(), kNobody, kNoGroup);
+    ::symlink(local(dir + "/home").c_str(), local(share + "/own").c_str());
+    // A link outside the shared folder that leads into it, onto the planted link.
+    ::symlink(local(share).c_str(), local(dir + "/toshare").c_str());
+
+    for (const QString& path : {share + "/dir/notes.txt", share + "/dir/new.txt",
+                                dir + "/toshare/dir/notes.txt", share + "/./dir/../dir/notes.txt"}) {
+        EXPECT_EQ(failureOf([&] { platform::replaceFileContent(path, "planted"); }),
+                  "Dateizugriff verweigert")
+            << path.toStdString();
+        EXPECT_EQ(failureOf([&] { platform::resolvedPath(path); }), "Dateizugriff verweigert")
+            << path.toStdString();
+    }
+    EXPECT_EQ(readFile(dir + "/home/notes.txt"), "precious");
+    EXPECT_EQ(entriesOf(dir + "/home"), QStringList{"notes.txt"});
+
+    EXPECT_EQ(platform::resolvedPath(share + "/own/new.txt"), dir + "/home/new.txt");
+    platform::replaceFileContent(dir + "/toshare/own/notes.txt", "mine");
+    EXPECT_EQ(readFile(dir + "/home/notes.txt"), "mine");
+}
+
+TEST(ReplaceFileContent, WhereNoFileCanBeMadeBesideItTheFileIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of another user need root";
+    const QString dir = openTempDir();
+    // A folder of root's that the user may not write to, and a shared folder that keeps each
+    // file to its owner: neither lets the save put a new file in the old one's place.
+    QDir().mkpath(dir + "/rootfolder");
+    QDir().mkpath(dir + "/sticky");
+    ::chmod(local(dir + "/sticky").c_str(), 01777);
+    writeFile(dir + "/rootfolder/diary.log", "old content");
+    ::chown(local(dir + "/rootfolder/diary.log").c_str(), kNobody, kNoGroup);
+    ::chmod(local(dir + "/rootfolder/diary.log").c_str(), 0600);
+    writeFile(dir + "/sticky/THEMA.DSK", "old content");
+    ::chmod(local(dir + "/sticky/THEMA.DSK").c_str(), 0666);
+
+    for (const QString& path : {dir + "/rootfolder/diary.log", dir + "/sticky/THEMA.DSK"}) {
+        const ino_t inode = statOf(path).st_ino;
+        for (const std::string& content : {std::string(5000, 'l'), std::string("short")}) {
+            EXPECT_EQ(runInChild([&] {
+                          dropRootRights();
+                          return failureOf([&] { platform::replaceFileContent(path, content); });
+                      }),
+                      "no failure")
+                << path.toStdString();
+            EXPECT_EQ(readFile(path), content) << path.toStdString();
+        }
+        EXPECT_EQ(statOf(path).st_ino, inode) << "written in place";
+    }
+    EXPECT_EQ(statOf(dir + "/rootfolder/diary.log").st_uid, kNobody);
+    EXPECT_EQ(statOf(dir + "/sticky/THEMA.DSK").st_uid, 0u);
+    EXPECT_EQ(entriesOf(dir + "/sticky"), QStringList{"THEMA.DSK"});
+}
+
+// A small file system of its own, filled up; skipped where nothing can be mounted.
+class FullDisk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir_ = makeTempDir();
+        if (::geteuid() != 0 ||
+            QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", dir_}) != 0)
+            GTEST_SKIP() << "no small file system could be mounted here (needs root)";
+        mounted_ = true;
+        writeFile(dir_ + "/THEMA.DSK", std::string(100 * 1024, 'o'));
+        // The rest of the room taken, all but a few bytes.
+        QFile filler(dir_ + "/filler");
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void TearDown() override
+    {
+        if (mounted_)
+            QProcess::execute("umount", {dir_});
+    }
+
+    QString dir_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullDisk, TheSaveSaysTheDiskIsFullAndTheFileStaysAsItWas)
+{
+    const std::string previous = readFile(dir_ + "/THEMA.DSK");
+    EXPECT_EQ(
+        failureOf([&] { platform::replaceFileContent(dir_ + "/THEMA.DSK", std::string(50 * 1024, 'n')); }),
+        "Kapazität des Datenträgers erschöpft");
+    EXPECT_EQ(readFile(dir_ + "/THEMA.DSK"), previous);
+    EXPECT_EQ(entriesOf(dir_), (QStringList{"THEMA.DSK", "filler"}));
+
+    // Written in place (the folder is not the user's), a longer content finds the disk full
+    // before it overwrites anything.
+    ::chmod(local(dir_).c_str(), 0755);
+    ::chown(local(dir_ + "/THEMA.DSK").c_str(), kNobody, kNoGroup);
+    EXPECT_EQ(runInChild([&] {
+                  dropRootRights();
+                  return failureOf([&] {
+                      platform::replaceFileContent(dir_ + "/THEMA.DSK", std::string(200 * 1024, 'n'));
+                  });
+              }),
+              "Kapazität des Datenträgers erschöpft");
+    EXPECT_EQ(readFile(dir_ + "/THEMA.DSK"), previous);
 }
 
 TEST(ReplaceFileContent, KeepsOwnerAndGroupOrNeverWidensAccess)

@@ -50,6 +50,8 @@ void TForm1::RegieDialog1Click()
     if (!PasswordGate())
         return;
     if (!modes.DirectorMode) {
+        // Editing may move or remove the hotfield the keyboard was on.
+        focusHotfield(0);
         showPictureAsBitmap();
         modes.DirectorMode = true;
         setDesktopMenuEnabled(false);

@@ -60,6 +60,7 @@ struct Zone
 {
     int left, right, top, bottom;
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    QRect rect() const { return QRect(QPoint(left, top), QPoint(right, bottom)); }
 };
 constexpr Zone kHelpZone{16, 72, 365, 448};
 constexpr Zone kViewZone{16, 72, 325, 364};
@@ -67,6 +68,17 @@ constexpr Zone kDeleteZone{16, 72, 229, 288};
 constexpr Zone kDateZone{16, 72, 293, 321};
 constexpr Zone kFileZone{16, 96, 57, 99};
 constexpr Zone kAddLogZone{16, 72, 103, 225};
+
+// The zones as the keyboard reaches them, from the top of the panel down, with the labels the
+// picture shows on them.
+struct NamedZone
+{
+    const char* label;
+    Zone zone;
+};
+constexpr NamedZone kZonesInTabOrder[] = {{"FILE", kFileZone},     {"ADD LOG", kAddLogZone},
+                                          {"DELETE", kDeleteZone}, {"DATE", kDateZone},
+                                          {"VIEW", kViewZone},     {"HELP", kHelpZone}};
 
 // A label of the window: bold text in `colour`, hidden until something shows it.
 QLabel* makeHiddenLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
@@ -116,6 +128,17 @@ void TForm1::makePicture()
     Image1->onMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
         platform::Application::handle([&] { Image1MouseDown(button, x, y); });
     };
+    for (const NamedZone& named : kZonesInTabOrder) {
+        auto* button = new ZoneButton(Image1, QString::fromLatin1(named.label), named.zone.rect());
+        // Pressed from the keyboard or a screen reader, a zone does what a click at its middle does.
+        const QPoint middle = named.zone.rect().center();
+        connect(button, &QAbstractButton::clicked, this, [this, middle] {
+            platform::Application::handle([&] {
+                Image1MouseDown(Qt::LeftButton, static_cast<std::int16_t>(middle.x()),
+                                static_cast<std::int16_t>(middle.y()));
+            });
+        });
+    }
 }
 
 void TForm1::makePrompt()
@@ -240,6 +263,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     centreOnScreen();
+    // The window itself holds the keyboard until the user moves it: keys then change nothing,
+    // and no zone shows a frame unasked.
+    setFocus();
     platform::Application::handle([this] { FormShow(); });
     if (!logLoaded_)
         showStatus(kLogNotLoaded);

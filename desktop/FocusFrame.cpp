@@ -34,4 +34,12 @@ void FocusFrame::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(r.right() - kWidth + 1, r.top() + kWidth, kWidth, r.height() - 2 * kWidth), flip);
 }
 
+HotfieldButton::HotfieldButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The desktop moves the keyboard to it; Tab alone would not reach it in the right order.
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
 } // namespace desktop

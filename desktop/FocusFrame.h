@@ -3,6 +3,7 @@
 // hotfield's rectangle. It paints over the picture without touching it, so taking it away
 // leaves the picture exactly as it was.
 
+#include <QAbstractButton>
 #include <QWidget>
 
 namespace desktop {
@@ -22,6 +23,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+};
+
+// A hotfield as a screen reader and the keyboard focus know it: a button over the hotfield's
+// rectangle, named by the hotfield's name and described by its target. It draws nothing and
+// lets the mouse through to the picture, so the desktop looks and clicks as without it.
+class HotfieldButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit HotfieldButton(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
 };
 
 } // namespace desktop

@@ -13,12 +13,14 @@
 #include "platform/ProgramStart.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -84,6 +86,14 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     };
     Image1->onMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
     Image1->onMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
+    for (int k = 1; k <= THotfieldTable::MaxHotfields; ++k) {
+        auto* button = new HotfieldButton(canvas_);
+        // Pressed by a screen reader, or by the keyboard with it, as a click at its centre.
+        connect(button, &QAbstractButton::clicked, this,
+                [this, k] { platform::Application::handle([&] { pressHotfield(k); }); });
+        button->installEventFilter(this);
+        hotfieldButtons_[static_cast<std::size_t>(k - 1)] = button;
+    }
     focusFrame_ = new FocusFrame(canvas_);
     // The scroll box holds the keyboard; the hotfield keys are taken before it scrolls with
     // them, and before Tab leaves it. Keys reach the window itself when nothing holds them.
@@ -318,7 +328,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize)
         layOutPicture();
-    if ((watched == ScrollBox1 || watched == this) && event->type() == QEvent::KeyPress &&
+    const bool keyboardHolder =
+        watched == ScrollBox1 || watched == this ||
+        std::find(hotfieldButtons_.begin(), hotfieldButtons_.end(), watched) != hotfieldButtons_.end();
+    if (keyboardHolder && event->type() == QEvent::KeyPress &&
         hotfieldKey(static_cast<const QKeyEvent&>(*event)))
         return true;
     return QMainWindow::eventFilter(watched, event);
@@ -363,6 +376,7 @@ void TForm1::Laden1Click()
         return;
     // Another theme's hotfields: the next Tab starts again at the first one.
     focusHotfield(0);
+    const auto showHotfields = qScopeGuard([this] { syncHotfieldButtons(); });
     loadThemeFile(platform::nativePath(OpenDialog1.fileName()), *this);
     if (modes.DirectorMode) {
         // A theme switched to in director mode shows its outlines at once, so that leaving
@@ -396,6 +410,7 @@ void TForm1::layOutPicture()
     canvas_->resize(std::max(viewport.width(), picture.right() + 1),
                     std::max(viewport.height(), picture.bottom() + 1));
     placeFocusFrame();
+    syncHotfieldButtons();
 }
 
 bool TForm1::hotfieldKey(const QKeyEvent& key)
@@ -451,8 +466,41 @@ void TForm1::focusHotfield(int k)
 {
     focusedSlot_ = k >= 1 && k <= THotfieldTable::MaxHotfields && hasRectangle(theme.slot(k)) ? k : 0;
     placeFocusFrame();
-    if (focusedSlot_ != 0)
+    syncHotfieldButtons();
+    // The focused hotfield's button holds the keyboard, so a screen reader follows it.
+    if (focusedSlot_ != 0) {
+        hotfieldButtons_[static_cast<std::size_t>(focusedSlot_ - 1)]->setFocus(Qt::TabFocusReason);
         ScrollBox1->ensureWidgetVisible(focusFrame_, 0, 0);
+    } else if (std::find(hotfieldButtons_.begin(), hotfieldButtons_.end(), QApplication::focusWidget()) !=
+               hotfieldButtons_.end()) {
+        ScrollBox1->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm1::syncHotfieldButtons()
+{
+    const QPoint origin = Image1->pos();
+    for (int k = 1; k <= THotfieldTable::MaxHotfields; ++k) {
+        HotfieldButton* button = hotfieldButtons_[static_cast<std::size_t>(k - 1)];
+        const THotfield& hotfield = theme.slot(k);
+        if (modes.DirectorMode || !hasRectangle(hotfield)) {
+            button->hide();
+            continue;
+        }
+        button->setGeometry(QRect(origin + QPoint(hotfield.Left, hotfield.Top),
+                                  origin + QPoint(hotfield.Right, hotfield.Bottom)));
+        const QString name = platform::toUnicode(hotfield.Name);
+        if (button->text() != name) {
+            button->setText(name);
+            button->setAccessibleName(name);
+        }
+        const QString target = platform::toUnicode(hotfield.Target);
+        if (button->accessibleDescription() != target)
+            button->setAccessibleDescription(target);
+        button->show();
+    }
+    // Below the frame, which draws over the picture.
+    focusFrame_->raise();
 }
 
 void TForm1::placeFocusFrame()

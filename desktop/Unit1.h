@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 
 class QAction;
 class QKeyEvent;
@@ -142,6 +143,9 @@ private:
     // The keys that move through the hotfields and press them; false for a key left to others.
     bool hotfieldKey(const QKeyEvent& key);
     void placeFocusFrame();
+    // Brings the hotfield buttons in line with the theme: one shown over each hotfield with a
+    // rectangle, named and described by it; none in director mode.
+    void syncHotfieldButtons();
     void activationPass(std::int16_t x, std::int16_t y);
     void deletionPass(std::int16_t x, std::int16_t y);
     void startDrawing(std::int16_t x, std::int16_t y);
@@ -166,6 +170,7 @@ private:
     QWidget* canvas_ = nullptr;              // the scroll box's content, on which Image1 lies
     class FocusFrame* focusFrame_ = nullptr; // over the focused hotfield
     int focusedSlot_ = 0;
+    std::array<class HotfieldButton*, THotfieldTable::MaxHotfields> hotfieldButtons_{};
 };
 
 extern TForm1* Form1;

@@ -54,6 +54,7 @@ void TForm1::RegieDialog1Click()
         focusHotfield(0);
         showPictureAsBitmap();
         modes.DirectorMode = true;
+        syncHotfieldButtons();
         setDesktopMenuEnabled(false);
         drawAllOutlines();
         Form2->placeAt(directorDialogPlace());
@@ -76,6 +77,7 @@ void TForm1::leaveDirectorMode()
         blankCanvas_ = false;
     }
     modes.DirectorMode = false;
+    syncHotfieldButtons();
     setDesktopMenuEnabled(true);
     Form2->hide();
     // Without a window manager nobody else hands the keyboard back to the desktop.

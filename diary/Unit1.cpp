@@ -7,6 +7,8 @@
 #include "platform/Files.h"
 #include "platform/MaskStyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -79,6 +81,17 @@ struct NamedZone
 constexpr NamedZone kZonesInTabOrder[] = {{"FILE", kFileZone},     {"ADD LOG", kAddLogZone},
                                           {"DELETE", kDeleteZone}, {"DATE", kDateZone},
                                           {"VIEW", kViewZone},     {"HELP", kHelpZone}};
+
+const QString kStatusLineName = QStringLiteral("statusLine");
+
+// The status line is a status bar to a screen reader, which reads its texts as they come; its
+// name is the whole text, also where the line shows it shortened.
+QAccessibleInterface* statusLineAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->objectName() == kStatusLineName)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    return nullptr;
+}
 
 // A label of the window: bold text in `colour`, hidden until something shows it.
 QLabel* makeHiddenLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
@@ -171,7 +184,17 @@ void TForm1::makePrompt()
 
 void TForm1::makeStatusLine()
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(statusLineAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     Label2 = makeHiddenLabel(Panel1, kStatusDesign, Qt::black, {kStatusLeft, 131, 0, 13});
+    Label2->setObjectName(kStatusLineName);
+    // Qt made its accessible view as the label was made, as a plain label, before it had its
+    // name: made again, it comes from the status line's factory.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Label2)));
     Label2->adjustSize();
     Label2->resize(Label2->width(), 13);
 }
@@ -304,6 +327,8 @@ void TForm1::showStatus(const QString& text)
     Label2->setFont(font);
     Label2->setText(shown);
     Label2->setToolTip(shown == text ? QString() : text);
+    // Announced to a screen reader as a change of the status bar's name.
+    Label2->setAccessibleName(text);
     Label2->resize(std::min(Label2->sizeHint().width(), kStatusRoom), 13);
     Label2->show();
 }

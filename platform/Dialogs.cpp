@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -114,10 +115,33 @@ QMessageBox::ButtonRole roleOf(Button button)
     }
 }
 
+// Brings a modal dialog back that a window manager minimised: it blocks every other window of
+// the program, and a full-screen program offers no way to fetch it back.
+class MinimiseUndo final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (dialog && event->type() == QEvent::WindowStateChange && dialog->isMinimized())
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->showNormal();
+                dialog->raise();
+                dialog->activateWindow();
+            });
+        return false;
+    }
+};
+
 // Runs a modal dialog. Afterwards the window that opened it has the keyboard again: without a
 // window manager nobody else gives it back, and the program's keys would be dead.
 int execAndRefocus(QDialog& dialog)
 {
+    MinimiseUndo minimiseUndo;
+    dialog.installEventFilter(&minimiseUndo);
     QPointer<QWidget> opener = QApplication::activeWindow();
     if (!opener && dialog.parentWidget())
         opener = dialog.parentWidget()->window();

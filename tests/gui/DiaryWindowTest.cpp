@@ -147,8 +147,9 @@ TEST_F(DiaryWindow, FirstRunWritesTheTemplateAndSaysSo)
     qputenv("QUORVANT_INITIAL_PASSWORD", "Sesam");
     start(std::nullopt);
     qunsetenv("QUORVANT_INITIAL_PASSWORD");
-    EXPECT_EQ(status(), QStringLiteral("NEW LOGFILE GENERATED. (PASSWORD Sesam !)"));
-    EXPECT_EQ(readFile(path("diary.log")), diary::logTemplate("Sesam"));
+    // Stored and shown as the prompt turns it when it is typed.
+    EXPECT_EQ(status(), QStringLiteral("NEW LOGFILE GENERATED. (PASSWORD SESAM !)"));
+    EXPECT_EQ(readFile(path("diary.log")), diary::logTemplate("SESAM"));
     EXPECT_EQ(form_->LogPassword, "SESAM");
     EXPECT_EQ(form_->LogOwnerName, "<Name>");
     EXPECT_EQ(form_->LogPictureFileName, "<Picture-Filename (for view function)>");

@@ -394,6 +394,24 @@ QImage X11Session::screenshot() const
     return result;
 }
 
+void X11Session::pressCloseButton(const QString& window) const
+{
+    Display* display = XOpenDisplay(display_.toLatin1().constData());
+    if (!display)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window.toULong(nullptr, 0));
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // on the user's behalf
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
 void X11Session::killServer()
 {
     ::kill(xvfb_, SIGKILL);

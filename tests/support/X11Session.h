@@ -86,6 +86,10 @@ public:
     // ping (_NET_WM_PING) only after the events queued ahead of it. False when no answer comes.
     bool inputTaken(const QString& window, int timeoutMs = 10000) const;
 
+    // The window manager's close button on `window`: the request goes to the window manager
+    // (_NET_CLOSE_WINDOW), which asks the window to close.
+    void pressCloseButton(const QString& window) const;
+
     // Where `window` lies on the screen, as xdotool gives it.
     QRect geometryOf(const QString& window) const;
 

@@ -172,10 +172,22 @@ TEST(DesktopStatesX11, EndingZtDuringTheDeletionQuestionStartsNothing)
 TEST(DesktopStatesX11, TheMinimiseTheUserAsksForStays)
 {
     const X11Session session(1024, 768, true);
-    Desktop zt(session, testing_support::makeTempDir());
+    // Started without a theme; the protected X11.DSK is loaded for the last way.
+    Desktop zt(session, themeFolder("nichts", "GEHEIM"));
     const QString window = zt.window();
     ASSERT_FALSE(window.isEmpty());
     const auto hidden = [&] { return property(session, window, "_NET_WM_STATE").contains("HIDDEN"); };
+    const auto restore = [&] {
+        return waitUntil(
+                   [&] {
+                       if (!hidden())
+                           return true;
+                       session.xdotool({QStringLiteral("windowactivate"), window});
+                       return false;
+                   },
+                   kPatienceMs) &&
+               session.inputTaken(window);
+    };
     struct Way
     {
         const char* name;
@@ -185,20 +197,29 @@ TEST(DesktopStatesX11, TheMinimiseTheUserAsksForStays)
     for (const Way& way : ways) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             SCOPED_TRACE(::testing::Message() << way.name << ", try " << attempt + 1);
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    if (!hidden())
-                        return true;
-                    session.xdotool({QStringLiteral("windowactivate"), window});
-                    return false;
-                },
-                kPatienceMs));
-            ASSERT_TRUE(session.inputTaken(window));
+            ASSERT_TRUE(restore());
             for (const QString& key : way.keys)
                 session.key(key);
             ASSERT_TRUE(waitUntil(hidden, kPatienceMs));
             EXPECT_TRUE(staysTrue(hidden, kQuietMs));
         }
+    }
+
+    // Behind the password: the gate's box closes and gives the keyboard back to the desktop
+    // on the way to the minimise.
+    ASSERT_TRUE(restore());
+    ASSERT_FALSE(zt.keyUntilShown("ctrl+l", "Desktop Thema öffnen").isEmpty());
+    session.type(QStringLiteral("X11.DSK"));
+    session.key("Return");
+    ASSERT_TRUE(zt.wallpaperShown());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(::testing::Message() << "F2 with the password, try " << attempt + 1);
+        ASSERT_TRUE(restore());
+        ASSERT_FALSE(zt.keyUntilShown("F2", "Passwort abfrage:").isEmpty());
+        session.type(QStringLiteral("GEHEIM"));
+        session.key("Return");
+        ASSERT_TRUE(waitUntil(hidden, kPatienceMs));
+        EXPECT_TRUE(staysTrue(hidden, kQuietMs));
     }
 }
 

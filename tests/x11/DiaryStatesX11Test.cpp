@@ -68,6 +68,8 @@ public:
         QProcess del;
         del.start(QStringLiteral("userdel"), {"-r", "-f", name_});
         del.waitForFinished(30000);
+        // The private folder the user's programs made for themselves.
+        QDir(QDir::tempPath() + QStringLiteral("/zt-runtime-%1").arg(uid_)).removeRecursively();
     }
     OtherUser(const OtherUser&) = delete;
     OtherUser& operator=(const OtherUser&) = delete;

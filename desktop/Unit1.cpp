@@ -2,6 +2,8 @@
 
 #include "desktop/Colours.h"
 #include "desktop/DesktopRules.h"
+#include "desktop/FocusFrame.h"
+#include "desktop/HotfieldFocus.h"
 #include "desktop/Unit2.h"
 #include "desktop/Unit3.h"
 #include "desktop/Unit4.h"
@@ -11,11 +13,14 @@
 #include "platform/ProgramStart.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -81,6 +86,20 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
     };
     Image1->onMouseMove = [this](std::int16_t x, std::int16_t y) { Image1MouseMove(x, y); };
     Image1->onMouseUp = [this](Qt::MouseButton b, std::int16_t x, std::int16_t y) { Image1MouseUp(b, x, y); };
+    for (int k = 1; k <= THotfieldTable::MaxHotfields; ++k) {
+        auto* button = new HotfieldButton(canvas_);
+        // Pressed by a screen reader, or by the keyboard with it, as a click at its centre.
+        connect(button, &QAbstractButton::clicked, this,
+                [this, k] { platform::Application::handle([&] { pressHotfield(k); }); });
+        button->installEventFilter(this);
+        hotfieldButtons_[static_cast<std::size_t>(k - 1)] = button;
+    }
+    focusFrame_ = new FocusFrame(canvas_);
+    // The scroll box holds the keyboard; the hotfield keys are taken before it scrolls with
+    // them, and before Tab leaves it. Keys reach the window itself when nothing holds them.
+    ScrollBox1->setFocus();
+    ScrollBox1->installEventFilter(this);
+    installEventFilter(this);
 
     OpenDialog1.title = QStringLiteral("Desktop Thema öffnen");
     OpenDialog1.filter = QString::fromUtf8(kThemeFilter);
@@ -309,6 +328,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize)
         layOutPicture();
+    const bool keyboardHolder =
+        watched == ScrollBox1 || watched == this ||
+        std::find(hotfieldButtons_.begin(), hotfieldButtons_.end(), watched) != hotfieldButtons_.end();
+    if (keyboardHolder && event->type() == QEvent::KeyPress &&
+        hotfieldKey(static_cast<const QKeyEvent&>(*event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -349,6 +374,9 @@ void TForm1::Laden1Click()
 {
     if (!modes.AutoLoad && !OpenDialog1.execute())
         return;
+    // Another theme's hotfields: the next Tab starts again at the first one.
+    focusHotfield(0);
+    const auto showHotfields = qScopeGuard([this] { syncHotfieldButtons(); });
     loadThemeFile(platform::nativePath(OpenDialog1.fileName()), *this);
     if (modes.DirectorMode) {
         // A theme switched to in director mode shows its outlines at once, so that leaving
@@ -381,6 +409,117 @@ void TForm1::layOutPicture()
     const QRect picture = Image1->geometry();
     canvas_->resize(std::max(viewport.width(), picture.right() + 1),
                     std::max(viewport.height(), picture.bottom() + 1));
+    placeFocusFrame();
+    syncHotfieldButtons();
+}
+
+bool TForm1::hotfieldKey(const QKeyEvent& key)
+{
+    // Director mode has its own meaning for the picture; a theme without a hotfield to go to
+    // leaves every key to the scroll box and the menus.
+    if (modes.DirectorMode || focusableSlots(theme).empty())
+        return false;
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+        if (!plain)
+            return false;
+        focusHotfield(nextFocusSlot(theme, focusedSlot_, true));
+        return true;
+    case Qt::Key_Backtab:
+        if (modifiers != Qt::ShiftModifier && !plain)
+            return false;
+        focusHotfield(nextFocusSlot(theme, focusedSlot_, false));
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (!plain)
+            return false;
+        const FocusDirection direction = key.key() == Qt::Key_Left    ? FocusDirection::Left
+                                         : key.key() == Qt::Key_Right ? FocusDirection::Right
+                                         : key.key() == Qt::Key_Up    ? FocusDirection::Up
+                                                                      : FocusDirection::Down;
+        focusHotfield(nearestFocusSlot(theme, focusedSlot_, direction));
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!plain || focusedSlot_ == 0 || key.isAutoRepeat())
+            return false;
+        pressHotfield(focusedSlot_);
+        return true;
+    case Qt::Key_Escape:
+        if (!plain || focusedSlot_ == 0)
+            return false;
+        focusHotfield(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::focusHotfield(int k)
+{
+    focusedSlot_ = k >= 1 && k <= THotfieldTable::MaxHotfields && hasRectangle(theme.slot(k)) ? k : 0;
+    placeFocusFrame();
+    syncHotfieldButtons();
+    // The focused hotfield's button holds the keyboard, so a screen reader follows it.
+    if (focusedSlot_ != 0) {
+        hotfieldButtons_[static_cast<std::size_t>(focusedSlot_ - 1)]->setFocus(Qt::TabFocusReason);
+        ScrollBox1->ensureWidgetVisible(focusFrame_, 0, 0);
+    } else if (std::find(hotfieldButtons_.begin(), hotfieldButtons_.end(), QApplication::focusWidget()) !=
+               hotfieldButtons_.end()) {
+        ScrollBox1->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TForm1::syncHotfieldButtons()
+{
+    const QPoint origin = Image1->pos();
+    for (int k = 1; k <= THotfieldTable::MaxHotfields; ++k) {
+        HotfieldButton* button = hotfieldButtons_[static_cast<std::size_t>(k - 1)];
+        const THotfield& hotfield = theme.slot(k);
+        if (modes.DirectorMode || !hasRectangle(hotfield)) {
+            button->hide();
+            continue;
+        }
+        button->setGeometry(QRect(origin + QPoint(hotfield.Left, hotfield.Top),
+                                  origin + QPoint(hotfield.Right, hotfield.Bottom)));
+        const QString name = platform::toUnicode(hotfield.Name);
+        if (button->text() != name) {
+            button->setText(name);
+            button->setAccessibleName(name);
+        }
+        const QString target = platform::toUnicode(hotfield.Target);
+        if (button->accessibleDescription() != target)
+            button->setAccessibleDescription(target);
+        button->show();
+    }
+    // Below the frame, which draws over the picture.
+    focusFrame_->raise();
+}
+
+void TForm1::placeFocusFrame()
+{
+    if (focusedSlot_ == 0) {
+        focusFrame_->hide();
+        return;
+    }
+    const THotfield& hotfield = theme.slot(focusedSlot_);
+    const QPoint origin = Image1->pos();
+    focusFrame_->surround(QRect(origin + QPoint(hotfield.Left, hotfield.Top),
+                                origin + QPoint(hotfield.Right, hotfield.Bottom)));
+}
+
+void TForm1::pressHotfield(int k)
+{
+    const QPoint centre = centreOf(theme.slot(k));
+    Image1MouseDown(Qt::LeftButton, static_cast<std::int16_t>(centre.x()),
+                    static_cast<std::int16_t>(centre.y()));
 }
 
 void TForm1::setThemeName(const AnsiText& name)
@@ -497,6 +636,7 @@ void TForm1::Neu1Click()
     modes.DeleteArmed = false;
     modes.DrawArmed = false;
     theme.clear();
+    focusHotfield(0);
     modes.AutoLoad = false;
     setDesktopColour(kSystemDesktopColour);
 }

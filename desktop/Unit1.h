@@ -11,8 +11,10 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
@@ -88,6 +90,12 @@ public:
     void drawAllOutlines();
     // Replaces an icon or metafile shown by a bitmap rendering of it, so outlines can be drawn.
     void showPictureAsBitmap();
+    // The hotfield the keyboard is on (a slot 1..20), 0 when none.
+    int focusedHotfield() const { return focusedSlot_; }
+    // Puts the keyboard focus on slot `k` and frames it; 0 takes the frame away.
+    void focusHotfield(int k);
+    // Presses hotfield `k` as a left click at its centre does.
+    void pressHotfield(int k);
     // Enables or disables the "&Desktop" menu together with its commands' shortcuts.
     void setDesktopMenuEnabled(bool enabled);
 
@@ -132,6 +140,12 @@ protected:
 
 private:
     void buildMenus();
+    // The keys that move through the hotfields and press them; false for a key left to others.
+    bool hotfieldKey(const QKeyEvent& key);
+    void placeFocusFrame();
+    // Brings the hotfield buttons in line with the theme: one shown over each hotfield with a
+    // rectangle, named and described by it; none in director mode.
+    void syncHotfieldButtons();
     void activationPass(std::int16_t x, std::int16_t y);
     void deletionPass(std::int16_t x, std::int16_t y);
     void startDrawing(std::int16_t x, std::int16_t y);
@@ -152,8 +166,11 @@ private:
     bool minimiseAllowed_ = false; // set by the gated "&Minimieren" until the desktop is active again
     QMetaObject::Connection primaryWatch_;
     int placementChecks_ = 0;
-    bool blankCanvas_ = false;  // the picture is a bitmap made only to draw outlines on
-    QWidget* canvas_ = nullptr; // the scroll box's content, on which Image1 lies
+    bool blankCanvas_ = false;               // the picture is a bitmap made only to draw outlines on
+    QWidget* canvas_ = nullptr;              // the scroll box's content, on which Image1 lies
+    class FocusFrame* focusFrame_ = nullptr; // over the focused hotfield
+    int focusedSlot_ = 0;
+    std::array<class HotfieldButton*, THotfieldTable::MaxHotfields> hotfieldButtons_{};
 };
 
 extern TForm1* Form1;

@@ -50,8 +50,11 @@ void TForm1::RegieDialog1Click()
     if (!PasswordGate())
         return;
     if (!modes.DirectorMode) {
+        // Editing may move or remove the hotfield the keyboard was on.
+        focusHotfield(0);
         showPictureAsBitmap();
         modes.DirectorMode = true;
+        syncHotfieldButtons();
         setDesktopMenuEnabled(false);
         drawAllOutlines();
         Form2->placeAt(directorDialogPlace());
@@ -74,6 +77,7 @@ void TForm1::leaveDirectorMode()
         blankCanvas_ = false;
     }
     modes.DirectorMode = false;
+    syncHotfieldButtons();
     setDesktopMenuEnabled(true);
     Form2->hide();
     // Without a window manager nobody else hands the keyboard back to the desktop.

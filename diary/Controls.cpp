@@ -255,4 +255,41 @@ int LogMemo::shownLineCount() const
     return count;
 }
 
+ZoneButton::ZoneButton(QWidget* picture, const QString& label, const QRect& zone) : QAbstractButton(picture)
+{
+    setText(label);
+    setAccessibleName(label);
+    setGeometry(zone);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Only Tab: a click on the picture leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ZoneButton::paintEvent(QPaintEvent*)
+{
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    // Flipping the top bit of each colour channel changes it by half its range: the frame
+    // shows on the picture's black, gold and grey alike.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const QColor flip(0x80, 0x80, 0x80);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), flip);
+    painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), flip);
+    painter.fillRect(QRect(r.left(), r.top() + 2, 2, r.height() - 4), flip);
+    painter.fillRect(QRect(r.right() - 1, r.top() + 2, 2, r.height() - 4), flip);
+}
+
+void ZoneButton::keyPressEvent(QKeyEvent* event)
+{
+    // A button presses on Space; the zones press on Return as well, the key a user tries first.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 } // namespace diary

@@ -5,6 +5,7 @@
 
 #include "platform/AnsiText.h"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QFrame>
 #include <QPalette>
@@ -40,6 +41,21 @@ protected:
 private:
     Bevel outer_;
     Bevel inner_;
+};
+
+// A click zone of the picture as the keyboard and a screen reader reach it: a button named by
+// the zone's label, lying over the zone. The mouse goes through it to the picture, so clicks
+// stay the picture's; Tab reaches it, and Return, Enter or Space press it. Only while it holds
+// the keyboard does it show, as a frame round the zone.
+class ZoneButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    ZoneButton(QWidget* picture, const QString& label, const QRect& zone);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The memo of the log. It never takes text that would make its saved form (Windows-1252, CR LF

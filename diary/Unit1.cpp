@@ -7,6 +7,8 @@
 #include "platform/Files.h"
 #include "platform/MaskStyle.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -60,6 +62,7 @@ struct Zone
 {
     int left, right, top, bottom;
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    QRect rect() const { return QRect(QPoint(left, top), QPoint(right, bottom)); }
 };
 constexpr Zone kHelpZone{16, 72, 365, 448};
 constexpr Zone kViewZone{16, 72, 325, 364};
@@ -67,6 +70,28 @@ constexpr Zone kDeleteZone{16, 72, 229, 288};
 constexpr Zone kDateZone{16, 72, 293, 321};
 constexpr Zone kFileZone{16, 96, 57, 99};
 constexpr Zone kAddLogZone{16, 72, 103, 225};
+
+// The zones as the keyboard reaches them, from the top of the panel down, with the labels the
+// picture shows on them.
+struct NamedZone
+{
+    const char* label;
+    Zone zone;
+};
+constexpr NamedZone kZonesInTabOrder[] = {{"FILE", kFileZone},     {"ADD LOG", kAddLogZone},
+                                          {"DELETE", kDeleteZone}, {"DATE", kDateZone},
+                                          {"VIEW", kViewZone},     {"HELP", kHelpZone}};
+
+const QString kStatusLineName = QStringLiteral("statusLine");
+
+// The status line is a status bar to a screen reader, which reads its texts as they come; its
+// name is the whole text, also where the line shows it shortened.
+QAccessibleInterface* statusLineAccessible(const QString&, QObject* object)
+{
+    if (object && object->isWidgetType() && object->objectName() == kStatusLineName)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    return nullptr;
+}
 
 // A label of the window: bold text in `colour`, hidden until something shows it.
 QLabel* makeHiddenLabel(QWidget* parent, const QString& text, const QColor& colour, QRect geometry)
@@ -116,6 +141,17 @@ void TForm1::makePicture()
     Image1->onMouseDown = [this](Qt::MouseButton button, std::int16_t x, std::int16_t y) {
         platform::Application::handle([&] { Image1MouseDown(button, x, y); });
     };
+    for (const NamedZone& named : kZonesInTabOrder) {
+        auto* button = new ZoneButton(Image1, QString::fromLatin1(named.label), named.zone.rect());
+        // Pressed from the keyboard or a screen reader, a zone does what a click at its middle does.
+        const QPoint middle = named.zone.rect().center();
+        connect(button, &QAbstractButton::clicked, this, [this, middle] {
+            platform::Application::handle([&] {
+                Image1MouseDown(Qt::LeftButton, static_cast<std::int16_t>(middle.x()),
+                                static_cast<std::int16_t>(middle.y()));
+            });
+        });
+    }
 }
 
 void TForm1::makePrompt()
@@ -148,7 +184,17 @@ void TForm1::makePrompt()
 
 void TForm1::makeStatusLine()
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(statusLineAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     Label2 = makeHiddenLabel(Panel1, kStatusDesign, Qt::black, {kStatusLeft, 131, 0, 13});
+    Label2->setObjectName(kStatusLineName);
+    // Qt made its accessible view as the label was made, as a plain label, before it had its
+    // name: made again, it comes from the status line's factory.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(Label2)));
     Label2->adjustSize();
     Label2->resize(Label2->width(), 13);
 }
@@ -240,6 +286,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     centreOnScreen();
+    // The window itself holds the keyboard until the user moves it: keys then change nothing,
+    // and no zone shows a frame unasked.
+    setFocus();
     platform::Application::handle([this] { FormShow(); });
     if (!logLoaded_)
         showStatus(kLogNotLoaded);
@@ -278,6 +327,8 @@ void TForm1::showStatus(const QString& text)
     Label2->setFont(font);
     Label2->setText(shown);
     Label2->setToolTip(shown == text ? QString() : text);
+    // Announced to a screen reader as a change of the status bar's name.
+    Label2->setAccessibleName(text);
     Label2->resize(std::min(Label2->sizeHint().width(), kStatusRoom), 13);
     Label2->show();
 }

@@ -8,6 +8,7 @@ ZT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox xclip x11-utils x11-xserver-utils imagemagick python3-tk
+  at-spi2-core python3-pyatspi dbus-daemon
   fonts-dejavu-core desktop-file-utils shared-mime-info man-db dpkg-dev debhelper ccache lintian procps locales
 )
 

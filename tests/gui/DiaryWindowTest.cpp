@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestApp.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -690,3 +691,24 @@ TEST_F(DiaryWindow, ThePictureHasTheFixedColoursInItsZonesAndBars)
 }
 
 } // namespace
+
+TEST(DiaryAccessible, TheStatusLineIsAStatusBarNamedByItsWholeText)
+{
+    testing_support::testApp();
+    const QString dir = makeTempDir();
+    CurrentDir inDir(dir);
+    const std::string longName(30, 'p');
+    writeFile(dir + "/diary.log", "PW\r\nc1\r\nc2\r\nc3\r\nJo\r\n" + longName + ".bmp\r\n");
+    diary::DiaryForms forms;
+    diary::TForm1& form = *forms.form1;
+    form.show();
+    QApplication::processEvents();
+    const QPoint view = form.Image1->mapTo(&form, QPoint(20, 330));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, view);
+    const QString whole = "IMAGE FILE " + QString::fromStdString(longName) + ".bmp NOT FOUND.";
+    ASSERT_NE(form.Label2->text(), whole) << "shown shortened on the bar";
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(form.Label2);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name).toStdString(), whole.toStdString());
+}

@@ -62,6 +62,8 @@ if command -v clang++ >/dev/null; then
     >"$work/configure-fuzz.log" 2>&1 || { cat "$work/configure-fuzz.log"; fail "configuring the fuzzers failed"; }
   for seeds in $(cut -f3 "$clone/build-fuzz/fuzzers.tsv"); do
     case "$seeds" in "$clone"/*) ;; *) fail "a fuzzer is seeded from $seeds, outside the clone" ;; esac
+    # The crafted inputs are written into the build folder when the fuzzers are built.
+    case "$seeds" in "$clone/build-fuzz"/*) continue ;; esac
     [ -n "$(ls -A "$seeds" 2>/dev/null)" ] || fail "the fuzzer seed folder $seeds is empty or missing"
   done
 fi

@@ -54,4 +54,10 @@ bool RunningZt::stop(int timeoutMs)
     return waitUntil([&] { return x_.windowsNamed(kCaption).isEmpty(); }, timeoutMs);
 }
 
+int runZtexit(const X11Session& x, int timeoutMs)
+{
+    Process ztexit(QStringLiteral(ZT_BIN_DIR "/ztexit"), {}, x.env());
+    return ztexit.waitFor(std::chrono::milliseconds(timeoutMs)).value_or(-1);
+}
+
 } // namespace testing_support

@@ -50,4 +50,7 @@ private:
     Process process_;
 };
 
+// Runs ztexit on the session to its end; gives back its exit code, or -1 after `timeoutMs`.
+int runZtexit(const X11Session& x, int timeoutMs = 60000);
+
 } // namespace testing_support

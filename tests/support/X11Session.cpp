@@ -394,6 +394,13 @@ QImage X11Session::screenshot() const
     return result;
 }
 
+QString X11Session::windowProperty(const QString& window, const char* name) const
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("10000000"),
+                                         QStringLiteral("-id"), window, QString::fromLatin1(name)})
+        .out;
+}
+
 void X11Session::pressCloseButton(const QString& window) const
 {
     Display* display = XOpenDisplay(display_.toLatin1().constData());

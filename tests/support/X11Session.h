@@ -54,6 +54,8 @@ public:
     // Runs a command (xdotool, xclip...) on this display and gives back its output.
     CommandResult run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     CommandResult xdotool(const QStringList& args) const { return run(QStringLiteral("xdotool"), args); }
+    // One property of a window as xprop prints it, whole (xprop cuts long values short by default).
+    QString windowProperty(const QString& window, const char* name) const;
 
     // A person's input through xdotool. `keys` as xdotool names them, one after the other when
     // there are several ("ctrl+l", "Down Return").

@@ -156,18 +156,26 @@ void happen(Cell& cell, Event event, const QString& window)
 {
     X11Session& x = cell.session;
     switch (event) {
-    case Event::Ztexit: {
-        Process ztexit(QStringLiteral(ZT_BIN_DIR "/ztexit"), {}, x.env());
-        ztexit.waitFor(std::chrono::milliseconds(kPatienceMs));
+    case Event::Ztexit:
+        testing_support::runZtexit(x, kPatienceMs);
         break;
-    }
     case Event::CloseButton:
         x.pressCloseButton(window);
         break;
     case Event::Escape:
-        // Pressed where a person looks: at the window the row is about.
+        // Pressed where a person looks: at the window the row is about, once it is on the screen
+        // and has taken the keyboard (a loaded machine maps a box late).
         if (!window.isEmpty() && window != cell.desktop)
-            x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+            waitUntil(
+                [&] {
+                    if (!viewable(x, window))
+                        return false;
+                    x.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+                    x.inputTaken(window);
+                    return x.xdotool({QStringLiteral("getwindowfocus")}).out.trimmed().toULong() ==
+                           window.toULong(nullptr, 0);
+                },
+                kPatienceMs);
         x.key("Escape");
         break;
     case Event::WmMinimise:

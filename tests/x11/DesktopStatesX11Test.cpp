@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::Process;
 using testing_support::RunningZt;
+using testing_support::runZtexit;
 using testing_support::waitUntil;
 using testing_support::X11Session;
 
@@ -33,11 +34,6 @@ QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-}
-
-QString property(const X11Session& x, const QString& window, const char* name)
-{
-    return x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QString::fromLatin1(name)}).out;
 }
 
 // Holds for the whole of `ms` (polled), or gives up as soon as it does not.
@@ -126,12 +122,6 @@ private:
     RunningZt zt_;
 };
 
-int runZtexit(const X11Session& session)
-{
-    Process ztexit(QStringLiteral(ZT_BIN_DIR "/ztexit"), {}, session.env());
-    return ztexit.waitFor(std::chrono::milliseconds(kPatienceMs)).value_or(-1);
-}
-
 TEST(DesktopStatesX11, ZtexitEndsZtThroughItsErrorBox)
 {
     for (const bool windowManager : {true, false}) {
@@ -176,7 +166,7 @@ TEST(DesktopStatesX11, TheMinimiseTheUserAsksForStays)
     Desktop zt(session, themeFolder("nichts", "GEHEIM"));
     const QString window = zt.window();
     ASSERT_FALSE(window.isEmpty());
-    const auto hidden = [&] { return property(session, window, "_NET_WM_STATE").contains("HIDDEN"); };
+    const auto hidden = [&] { return session.windowProperty(window, "_NET_WM_STATE").contains("HIDDEN"); };
     const auto restore = [&] {
         return waitUntil(
                    [&] {

@@ -39,8 +39,7 @@ TEST(SlowPicture, ZtexitEndsZtWhileASlowMetafileLoads)
         X11Session session(1024, 768, windowManager);
         testing_support::RunningZt zt(session, slowWallpaperTheme(), {QStringLiteral("SLOW.DSK")});
         ASSERT_FALSE(zt.waitForWindow(60000).isEmpty()) << "window manager: " << windowManager;
-        Process ztexit(QStringLiteral(ZT_BIN_DIR "/ztexit"), {}, session.env());
-        EXPECT_EQ(ztexit.waitFor(60s), 0) << "window manager: " << windowManager;
+        EXPECT_EQ(testing_support::runZtexit(session), 0) << "window manager: " << windowManager;
         EXPECT_TRUE(session.windowsNamed(QStringLiteral("Zentaro")).isEmpty())
             << "the desktop is still there after ztexit gave up; window manager: " << windowManager;
         EXPECT_EQ(zt.process().waitFor(60s), 0) << "window manager: " << windowManager;

@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::Process;
 using testing_support::RunningZt;
+using testing_support::runZtexit;
 using testing_support::waitUntil;
 using testing_support::X11Session;
 
@@ -26,15 +27,6 @@ const QSize kPictureSize(400, 300);
 QRect wallpaperOn(const QImage& screen)
 {
     return testing_support::areaOfColour(screen, kWallpaper);
-}
-
-QString property(const X11Session& x, const QString& window, const char* name)
-{
-    // Whole: xprop cuts long values (a large icon) short by default.
-    return x
-        .run(QStringLiteral("xprop"), {QStringLiteral("-len"), QStringLiteral("10000000"),
-                                       QStringLiteral("-id"), window, QString::fromLatin1(name)})
-        .out;
 }
 
 // True when `area` of the screen is the wallpaper's colour and nothing else, bit for bit.
@@ -110,13 +102,6 @@ private:
     RunningZt zt_;
     QString window_;
 };
-
-// ztexit run to its end on this session.
-int runZtexit(const X11Session& session)
-{
-    Process ztexit(QStringLiteral(ZT_BIN_DIR "/ztexit"), {}, session.env());
-    return ztexit.waitFor(std::chrono::milliseconds(kPatienceMs)).value_or(-1);
-}
 
 TEST(WindowManagerX11, ZtexitEndsTheDesktopWhateverModalDialogIsOpen)
 {
@@ -230,11 +215,14 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
     ASSERT_FALSE(director.isEmpty());
 
     // The Motif hints: functions and decorations both stated; move only, border and caption only.
-    EXPECT_TRUE(property(session, director, "_MOTIF_WM_HINTS").contains(QStringLiteral("= 0x3, 0x4, 0xa")))
-        << property(session, director, "_MOTIF_WM_HINTS").toStdString();
+    EXPECT_TRUE(
+        session.windowProperty(director, "_MOTIF_WM_HINTS").contains(QStringLiteral("= 0x3, 0x4, 0xa")))
+        << session.windowProperty(director, "_MOTIF_WM_HINTS").toStdString();
     QString actions;
     ASSERT_TRUE(waitUntil(
-        [&] { return (actions = property(session, director, "_NET_WM_ALLOWED_ACTIONS")).contains("MOVE"); },
+        [&] {
+            return (actions = session.windowProperty(director, "_NET_WM_ALLOWED_ACTIONS")).contains("MOVE");
+        },
         kPatienceMs));
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
@@ -246,10 +234,13 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
     session.clickIn(director, {76, 156}); // "&Passwortschutz"
     const QString password = zt.shown("Passwort festlgen");
     ASSERT_FALSE(password.isEmpty());
-    EXPECT_TRUE(property(session, password, "_MOTIF_WM_HINTS").contains(QStringLiteral("= 0x3, 0x24, 0x1a")))
-        << property(session, password, "_MOTIF_WM_HINTS").toStdString();
+    EXPECT_TRUE(
+        session.windowProperty(password, "_MOTIF_WM_HINTS").contains(QStringLiteral("= 0x3, 0x24, 0x1a")))
+        << session.windowProperty(password, "_MOTIF_WM_HINTS").toStdString();
     ASSERT_TRUE(waitUntil(
-        [&] { return (actions = property(session, password, "_NET_WM_ALLOWED_ACTIONS")).contains("CLOSE"); },
+        [&] {
+            return (actions = session.windowProperty(password, "_NET_WM_ALLOWED_ACTIONS")).contains("CLOSE");
+        },
         kPatienceMs));
     EXPECT_FALSE(actions.contains(QStringLiteral("MINIMIZE"))) << actions.toStdString();
     EXPECT_FALSE(actions.contains(QStringLiteral("MAXIMIZE"))) << actions.toStdString();
@@ -262,7 +253,7 @@ TEST(WindowManagerX11, FramesCarryNoMinimiseOrMaximiseAndMinimisingIsUndone)
     const auto bothShown = [&] {
         return !session.windowsNamed(QStringLiteral("Regie Dialog"), true).isEmpty() &&
                !session.windowsNamed(QStringLiteral("Zentaro"), true).isEmpty() &&
-               !property(session, zt.window(), "_NET_WM_STATE").contains(QStringLiteral("HIDDEN"));
+               !session.windowProperty(zt.window(), "_NET_WM_STATE").contains(QStringLiteral("HIDDEN"));
     };
     EXPECT_TRUE(waitUntil(bothShown, kPatienceMs));
     session.clickIn(director, {76, 236}); // "&Abfahren..."
@@ -345,7 +336,8 @@ TEST(WindowManagerX11, TheDesktopCoversThePrimaryMonitorAndFollowsIt)
         ASSERT_FALSE(zt.window().isEmpty());
         EXPECT_TRUE(coversAndCentres(session, zt.window(), c.primary.rect));
         if (c.windowManager) {
-            EXPECT_TRUE(property(session, zt.window(), "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"));
+            EXPECT_TRUE(
+                session.windowProperty(zt.window(), "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"));
         }
 
         // The user makes the other monitor the primary one.
@@ -385,7 +377,7 @@ TEST(WindowManagerX11, EveryWindowCarriesTheIconInAllItsSizes)
     const QString director = zt.enterDirectorMode();
     ASSERT_FALSE(director.isEmpty());
     for (const QString& window : {zt.window(), director}) {
-        const QString icon = property(session, window, "_NET_WM_ICON");
+        const QString icon = session.windowProperty(window, "_NET_WM_ICON");
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
             EXPECT_TRUE(icon.contains(QStringLiteral("Icon (%1 x %1)").arg(size))) << size;
     }

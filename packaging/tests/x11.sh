@@ -13,7 +13,7 @@ start_xvfb() {
     xvfb=$!
     # The display is ours when the server's lock file names our Xvfb (another test may have
     # taken the number a moment before us) and it answers.
-    ours() { [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; }
+    ours() { [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; }
     for _ in $(seq 100); do
       ours && break
       [ -d "/proc/$xvfb" ] && [ "$(awk '{print $3}' "/proc/$xvfb/stat" 2>/dev/null)" != Z ] || break

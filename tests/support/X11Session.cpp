@@ -477,4 +477,14 @@ void X11Session::addKeysFor(const QString& text) const
     XCloseDisplay(d);
 }
 
+bool processAlive(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
 } // namespace testing_support

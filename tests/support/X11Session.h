@@ -110,5 +110,7 @@ QRect areaOfColour(const QImage& screen, QRgb colour);
 
 // Polls `condition` until it holds or `timeoutMs` passes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+// Alive and not merely waiting to be reaped (a detached program's parent is whoever adopts it).
+bool processAlive(pid_t pid);
 
 } // namespace testing_support

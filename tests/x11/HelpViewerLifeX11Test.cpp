@@ -23,16 +23,6 @@ namespace {
 const QString kContentsCaption = QStringLiteral("Hilfe - Zentaro-Hilfe: Inhalt");
 constexpr int kPatienceMs = 20000;
 
-bool alive(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
-}
-
 // The hlpview processes that run on `x`'s display.
 QList<pid_t> viewersOn(const X11Session& x)
 {
@@ -40,7 +30,8 @@ QList<pid_t> viewersOn(const X11Session& x)
     for (const QString& pid : x.run("pgrep", {"-x", "hlpview"}).out.split('\n', Qt::SkipEmptyParts)) {
         QFile environ("/proc/" + pid + "/environ");
         if (environ.open(QIODevice::ReadOnly) &&
-            environ.readAll().split('\0').contains("DISPLAY=" + x.display().toUtf8()) && alive(pid.toInt()))
+            environ.readAll().split('\0').contains("DISPLAY=" + x.display().toUtf8()) &&
+            testing_support::processAlive(pid.toInt()))
             pids << pid.toInt();
     }
     return pids;
@@ -350,7 +341,8 @@ protected:
                 EXPECT_TRUE(zt->process().waitFor(std::chrono::milliseconds(kPatienceMs)).has_value());
             switch (cell.viewer) {
             case Cell::Gone:
-                EXPECT_TRUE(waitUntil([&] { return !alive(pids.front()); }, kPatienceMs));
+                EXPECT_TRUE(
+                    waitUntil([&] { return !testing_support::processAlive(pids.front()); }, kPatienceMs));
                 EXPECT_EQ(viewerFilesIn(runtimeDir).join(' ').toStdString(), "");
                 break;
             case Cell::Minimised:
@@ -361,7 +353,7 @@ protected:
                     kPatienceMs));
                 [[fallthrough]];
             case Cell::Open:
-                EXPECT_TRUE(alive(pids.front()));
+                EXPECT_TRUE(testing_support::processAlive(pids.front()));
                 EXPECT_TRUE(hasSocketIn(runtimeDir));
                 break;
             }

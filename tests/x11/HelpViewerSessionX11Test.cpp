@@ -21,17 +21,6 @@ using testing_support::X11Session;
 
 namespace {
 
-// Alive and not merely waiting to be reaped: a detached viewer's parent is whoever adopts it.
-bool alive(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && line.size() > close + 2 && line[close + 2] != 'Z';
-}
-
 QStringList descriptorsOf(pid_t pid)
 {
     return QDir(QStringLiteral("/proc/%1/fd").arg(pid))
@@ -251,7 +240,7 @@ TEST_F(HelpViewerSession, AMissingHelpFileIsReportedByTheViewer)
     // Confirmed, the box goes, and with nothing to show the viewer ends.
     session.xdotool({"windowactivate", "--sync", box});
     session.key("Return");
-    EXPECT_TRUE(testing_support::waitUntil([&] { return !alive(viewer); }));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !testing_support::processAlive(viewer); }));
 }
 
 } // namespace

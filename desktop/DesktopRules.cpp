@@ -1,6 +1,6 @@
 #include "desktop/DesktopRules.h"
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 namespace desktop {
 

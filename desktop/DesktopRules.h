@@ -2,7 +2,7 @@
 // The desktop window's pure rules, free of widgets: where the wallpaper sits on the screen and
 // which argument names the theme to load at start.
 
-#include "platform/AnsiText.h"
+#include "platform/core/AnsiText.h"
 
 #include <QPoint>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "desktop/DialogLook.h"
 
-#include "platform/Fonts.h"
+#include "platform/app/Fonts.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "desktop/HotfieldEditing.h"
 
-#include "platform/Picture.h"
+#include "platform/picture/Picture.h"
 
 namespace desktop {
 

@@ -1,8 +1,8 @@
 #include "desktop/ThemeFile.h"
 
-#include "platform/Files.h"
-#include "platform/Numbers.h"
-#include "platform/TextFile.h"
+#include "platform/core/Numbers.h"
+#include "platform/files/Files.h"
+#include "platform/files/TextFile.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 // per hotfield slot: Left,Top,Right,Bottom,Name,Target.
 
 #include "desktop/ThemeModel.h"
-#include "platform/TextFile.h"
+#include "platform/files/TextFile.h"
 
 #include <QString>
 #include <string>

@@ -2,7 +2,7 @@
 // The one theme ZT holds: the hotfield table and the mode flags that steer the mouse. Plain
 // data and the table operations; the forms show it, the theme file reads and writes it.
 
-#include "platform/AnsiText.h"
+#include "platform/core/AnsiText.h"
 
 #include <array>
 #include <cstdint>

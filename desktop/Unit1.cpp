@@ -8,9 +8,9 @@
 #include "desktop/Unit3.h"
 #include "desktop/Unit4.h"
 
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/ProgramStart.h"
+#include "platform/app/Application.h"
+#include "platform/files/Files.h"
+#include "platform/files/ProgramStart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,10 +4,10 @@
 
 #include "desktop/ThemeFile.h"
 #include "desktop/ThemeModel.h"
-#include "platform/Dialogs.h"
-#include "platform/HelpEngine.h"
-#include "platform/ImageControl.h"
-#include "platform/MediaPlayer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/picture/ImageControl.h"
+#include "platform/sound/MediaPlayer.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -6,10 +6,10 @@
 #include "desktop/Unit1.h"
 #include "desktop/Unit3.h"
 
-#include "platform/Application.h"
-#include "platform/HelpEngine.h"
-#include "platform/InputCheck.h"
-#include "platform/WindowFrame.h"
+#include "platform/app/Application.h"
+#include "platform/dialogs/InputCheck.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/x11/WindowFrame.h"
 
 #include <QBitmap>
 #include <QIcon>

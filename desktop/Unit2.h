@@ -5,8 +5,8 @@
 
 #include "desktop/TiledBackground.h"
 
-#include "platform/AnsiText.h"
-#include "platform/Dialogs.h"
+#include "platform/core/AnsiText.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
 #include <cstdint>

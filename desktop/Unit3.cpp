@@ -2,9 +2,9 @@
 
 #include "desktop/DialogLook.h"
 
-#include "platform/Dialogs.h"
-#include "platform/InputCheck.h"
-#include "platform/WindowFrame.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/InputCheck.h"
+#include "platform/x11/WindowFrame.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

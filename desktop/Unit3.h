@@ -3,7 +3,7 @@
 // moment; the second holds the confirmation.
 
 #include "desktop/TiledBackground.h"
-#include "platform/AnsiText.h"
+#include "platform/core/AnsiText.h"
 
 #include <QDialog>
 

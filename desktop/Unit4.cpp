@@ -2,8 +2,8 @@
 
 #include "desktop/DialogLook.h"
 
-#include "platform/ImageControl.h"
-#include "platform/WindowFrame.h"
+#include "platform/picture/ImageControl.h"
+#include "platform/x11/WindowFrame.h"
 
 #include <QFrame>
 #include <QLabel>

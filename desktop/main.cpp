@@ -1,10 +1,10 @@
 // zt: the picture desktop.
 
 #include "desktop/Forms.h"
-#include "platform/Application.h"
-#include "platform/Files.h"
-#include "platform/FontWarmUp.h"
-#include "platform/X11Platform.h"
+#include "platform/app/Application.h"
+#include "platform/app/FontWarmUp.h"
+#include "platform/files/Files.h"
+#include "platform/x11/X11Platform.h"
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,8 @@
 #include "diary/Controls.h"
 
 #include "diary/DiaryLog.h"
-#include "platform/Failure.h"
-#include "platform/Fonts.h"
+#include "platform/app/Fonts.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // them: a panel with bevels, the log's memo with its size limit, the fonts, and the colours
 // and labels that every form sets up alike.
 
-#include "platform/AnsiText.h"
+#include "platform/core/AnsiText.h"
 
 #include <QAbstractButton>
 #include <QFont>

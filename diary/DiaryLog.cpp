@@ -1,7 +1,7 @@
 #include "diary/DiaryLog.h"
 
-#include "platform/Failure.h"
-#include "platform/Files.h"
+#include "platform/core/Failure.h"
+#include "platform/files/Files.h"
 
 #include <QDir>
 #include <QFile>

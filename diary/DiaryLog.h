@@ -3,7 +3,7 @@
 // file's bytes become the memo's text and back, the three values taken from its first lines,
 // and the date and time texts of the entry stamp and the clock.
 
-#include "platform/AnsiText.h"
+#include "platform/core/AnsiText.h"
 
 #include <QDateTime>
 #include <QLocale>

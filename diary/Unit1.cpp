@@ -2,10 +2,10 @@
 
 #include "diary/Unit2.h"
 #include "diary/Unit3.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Files.h"
-#include "platform/MaskStyle.h"
+#include "platform/app/Application.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/MaskStyle.h"
+#include "platform/files/Files.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

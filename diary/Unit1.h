@@ -4,7 +4,7 @@
 
 #include "diary/Controls.h"
 #include "diary/DiaryLog.h"
-#include "platform/ImageControl.h"
+#include "platform/picture/ImageControl.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "diary/Unit2.h"
 
-#include "platform/WindowFrame.h"
+#include "platform/x11/WindowFrame.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // The image window: shows the picture named in the log, at its natural size, with a black
 // margin; the window is sized to the picture each time it is shown.
 
-#include "platform/ImageControl.h"
+#include "platform/picture/ImageControl.h"
 
 #include <QSize>
 #include <QWidget>

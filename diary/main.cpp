@@ -3,10 +3,10 @@
 #include "diary/DiaryLog.h"
 #include "diary/Forms.h"
 #include "diary/TerminationSignals.h"
-#include "platform/Application.h"
-#include "platform/FontWarmUp.h"
-#include "platform/WindowFrame.h"
-#include "platform/X11Platform.h"
+#include "platform/app/Application.h"
+#include "platform/app/FontWarmUp.h"
+#include "platform/x11/WindowFrame.h"
+#include "platform/x11/X11Platform.h"
 
 #include <QSessionManager>
 #include <cstdlib>

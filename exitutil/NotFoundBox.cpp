@@ -2,8 +2,8 @@
 
 #include "NotFoundBox.h"
 
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
+#include "platform/app/Application.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <type_traits>
 

@@ -6,7 +6,7 @@
 // module that is loaded only when the box must be shown.
 
 #include "exitutil/NotFoundBox.h"
-#include "platform/WindowLookup.h"
+#include "platform/x11/WindowLookup.h"
 
 #include <chrono>
 #include <climits>

@@ -34,7 +34,7 @@
 
 #include "helpviewer/HelpFile.h"
 
-#include "platform/Files.h"
+#include "platform/files/Files.h"
 
 #include <QCollator>
 #include <QHash>

@@ -3,7 +3,7 @@
 // body of paragraphs and list items made of plain text, emphasis and links. The file format is
 // described at the top of HelpFile.cpp.
 
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 
 #include <QString>
 #include <QStringList>

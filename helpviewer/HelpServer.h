@@ -4,8 +4,8 @@
 // that does not, or that comes when the viewer has no descriptor left, must never make the
 // viewer stop listening, and a crowd of them must not take all its descriptors.
 
-#include "platform/HelpEngine.h"
-#include "platform/LocalSocket.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/LocalSocket.h"
 
 #include <QObject>
 #include <chrono>

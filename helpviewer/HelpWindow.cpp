@@ -2,7 +2,7 @@
 
 #include "helpviewer/HelpMacro.h"
 #include "helpviewer/SearchDialog.h"
-#include "platform/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

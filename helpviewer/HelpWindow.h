@@ -4,7 +4,7 @@
 // own button and keys too, so that it can be closed where no window manager gives it a frame.
 
 #include "helpviewer/HelpFile.h"
-#include "platform/HelpEngine.h"
+#include "platform/help/HelpEngine.h"
 
 #include <QWidget>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "helpviewer/HelpServer.h"
 #include "helpviewer/HelpWindow.h"
 #include "helpviewer/RemovedAtEnd.h"
-#include "platform/Application.h"
-#include "platform/HelpEngine.h"
-#include "platform/X11Platform.h"
+#include "platform/app/Application.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/x11/X11Platform.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 
 #include "tests/support/TestApp.h"
 
-#include "platform/HelpEngine.h"
-#include "platform/LocalSocket.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/LocalSocket.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 //   build/dev/bench/bench_ThemeLoadBench
 
 #include "desktop/Forms.h"
-#include "platform/Failure.h"
-#include "platform/Picture.h"
+#include "platform/core/Failure.h"
+#include "platform/picture/Picture.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/ThemeFixtures.h"
 

@@ -1,8 +1,8 @@
 // Arbitrary bytes where the colour number stands: read as a number or refused with the
 // conversion failure, and the lines after it stay readable.
 
-#include "platform/Failure.h"
-#include "platform/TextFile.h"
+#include "platform/core/Failure.h"
+#include "platform/files/TextFile.h"
 
 #include <cstdlib>
 

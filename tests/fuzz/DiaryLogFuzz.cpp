@@ -3,7 +3,7 @@
 
 #include "diary/Controls.h"
 #include "diary/DiaryLog.h"
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <cstdlib>

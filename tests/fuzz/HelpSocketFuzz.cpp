@@ -1,7 +1,7 @@
 // Arbitrary bytes as a caller's line on the help viewer's socket: read as a command or refused,
 // never a crash; a command read travels again, encoded by the sender, as the same command.
 
-#include "platform/HelpEngine.h"
+#include "platform/help/HelpEngine.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // and reading it back keeps the numbers and the texts, or the line is refused as too long.
 
 #include "desktop/ThemeFile.h"
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 // and never read outside them, crash, leak or hang.
 
 #include "FuzzApp.h"
-#include "platform/Failure.h"
-#include "platform/Metafile.h"
+#include "platform/core/Failure.h"
+#include "platform/metafile/Metafile.h"
 
 #include <cstddef>
 #include <cstdint>

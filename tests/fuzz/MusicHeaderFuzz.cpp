@@ -3,7 +3,7 @@
 // twice: as it is, and followed by a hole of four gigabytes, as a file whose chunks claim that
 // much and whose rest reads as zeros.
 
-#include "platform/MediaPlayerHeaders.h"
+#include "platform/sound/MediaPlayerHeaders.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // outside the bytes or a huge allocation.
 
 #include "FuzzApp.h"
-#include "platform/Failure.h"
-#include "platform/Picture.h"
+#include "platform/core/Failure.h"
+#include "platform/picture/Picture.h"
 
 #include <cstdlib>
 #include <string>

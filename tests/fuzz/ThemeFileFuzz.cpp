@@ -2,7 +2,7 @@
 // failure, and never read outside the bytes or leave the table inconsistent.
 
 #include "desktop/ThemeFile.h"
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 
 #include <cstdlib>
 

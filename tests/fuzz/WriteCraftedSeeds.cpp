@@ -4,7 +4,7 @@
 // Made at build time rather than kept in the repository: the help files among them are
 // megabytes of the same line.
 
-#include "platform/HelpEngine.h"
+#include "platform/help/HelpEngine.h"
 #include "tests/support/CraftedInputs.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "desktop/Forms.h"
 #include "helpviewer/HelpWindow.h"
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 #include "tests/support/AudioCapture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestApp.h"

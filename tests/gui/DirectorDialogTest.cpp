@@ -7,10 +7,10 @@
 #include "tests/support/X11Session.h"
 
 #include "desktop/Unit3.h"
-#include "platform/Failure.h"
-#include "platform/HelpEngine.h"
-#include "platform/LocalSocket.h"
-#include "platform/MediaPlayer.h"
+#include "platform/core/Failure.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/LocalSocket.h"
+#include "platform/sound/MediaPlayer.h"
 
 #include <QAction>
 #include <QGuiApplication>

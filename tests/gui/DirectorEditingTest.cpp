@@ -6,7 +6,7 @@
 
 #include "desktop/Colours.h"
 #include "desktop/ThemeFile.h"
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
 #include <QMenu>
 

@@ -2,8 +2,8 @@
 
 #include "desktop/Forms.h"
 #include "desktop/ThemeFile.h"
-#include "platform/Application.h"
-#include "platform/MediaPlayer.h"
+#include "platform/app/Application.h"
+#include "platform/sound/MediaPlayer.h"
 
 #include "tests/support/AudioCapture.h"
 #include "tests/support/ScriptedDialogs.h"

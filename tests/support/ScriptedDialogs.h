@@ -3,7 +3,7 @@
 // asks, and reads afterwards what was asked. A request nobody expected fails the test at once
 // and is answered as cancelled, so nothing ever waits for a person.
 
-#include "platform/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "tests/support/TestApp.h"
 
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFile>

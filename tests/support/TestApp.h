@@ -2,7 +2,7 @@
 // The application object the widget tests run in (offscreen platform), made once per test
 // program.
 
-#include "platform/Application.h"
+#include "platform/app/Application.h"
 
 #include <QSize>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "desktop/ThemeModel.h"
-#include "platform/ProgramStart.h"
+#include "platform/files/ProgramStart.h"
 
 #include "tests/support/TestApp.h"
 

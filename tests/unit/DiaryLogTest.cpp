@@ -2,7 +2,7 @@
 // append rule, the three values, the file on disk and the date and time texts.
 
 #include "diary/DiaryLog.h"
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 #include "tests/support/TestApp.h"
 
 #include <QDir>

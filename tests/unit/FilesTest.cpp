@@ -1,8 +1,8 @@
 // Files as the programs see them: DOS-style names, the German failure texts of real failing
 // operations, and a save that never destroys the previous file.
 
-#include "platform/Files.h"
-#include "platform/Failure.h"
+#include "platform/files/Files.h"
+#include "platform/core/Failure.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestApp.h"
 

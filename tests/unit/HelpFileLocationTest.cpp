@@ -1,4 +1,4 @@
-#include "platform/HelpEngine.h"
+#include "platform/help/HelpEngine.h"
 #include "tests/support/TestApp.h"
 
 #include <QDir>

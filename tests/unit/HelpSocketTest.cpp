@@ -3,8 +3,8 @@
 // answers only callers of its own user.
 
 #include "helpviewer/HelpServer.h"
-#include "platform/HelpEngine.h"
-#include "platform/LocalSocket.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/LocalSocket.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestApp.h"
 

@@ -1,7 +1,7 @@
 // The checks a music file passes before it is decoded: what they take, and how little of a
 // file they read to decide.
 
-#include "platform/MediaPlayerHeaders.h"
+#include "platform/sound/MediaPlayerHeaders.h"
 
 #include "tests/support/AudioCapture.h"
 

@@ -1,7 +1,7 @@
 // The music player on real audio: SDL's disk driver records what would reach the speakers.
 
-#include "platform/MediaPlayer.h"
-#include "platform/Failure.h"
+#include "platform/sound/MediaPlayer.h"
+#include "platform/core/Failure.h"
 
 #include "tests/support/AudioCapture.h"
 #include "tests/support/TestApp.h"

@@ -1,7 +1,7 @@
-#include "platform/Metafile.h"
-#include "platform/Failure.h"
-#include "platform/Picture.h"
-#include "platform/WmfPlayer.h"
+#include "platform/metafile/Metafile.h"
+#include "platform/core/Failure.h"
+#include "platform/metafile/WmfPlayer.h"
+#include "platform/picture/Picture.h"
 #include "tests/support/CraftedInputs.h"
 #include "tests/support/TestApp.h"
 

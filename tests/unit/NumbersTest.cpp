@@ -1,6 +1,6 @@
 // Whole-field integer conversion and the 16-bit wrap of stored coordinates.
 
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 #include <gtest/gtest.h>
 

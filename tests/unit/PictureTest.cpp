@@ -1,7 +1,7 @@
 // The picture: its kind comes from the extension alone, and each way of failing has its text.
 
-#include "platform/Picture.h"
-#include "platform/Failure.h"
+#include "platform/picture/Picture.h"
+#include "platform/core/Failure.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The old line rules of text files and the reading of a number, byte by byte.
 
-#include "platform/TextFile.h"
-#include "platform/Failure.h"
+#include "platform/files/TextFile.h"
+#include "platform/core/Failure.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // loader's steps in the order of the lines, up to the step where a failure stops it.
 
 #include "desktop/ThemeFile.h"
-#include "platform/Failure.h"
+#include "platform/core/Failure.h"
 #include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>

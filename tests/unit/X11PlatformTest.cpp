@@ -1,7 +1,7 @@
 // The programs choose X11 in a Wayland session and keep any other platform asked for; the
 // choice given is put back for the programs they start.
 
-#include "platform/X11Platform.h"
+#include "platform/x11/X11Platform.h"
 
 #include <gtest/gtest.h>
 

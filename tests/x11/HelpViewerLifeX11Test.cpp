@@ -2,7 +2,7 @@
 // a window manager, a place beside zt's menu bar, no second viewer beside a stopped one, its
 // socket gone however it ends, and what each outside event does to it while zt runs.
 
-#include "platform/HelpEngine.h"
+#include "platform/help/HelpEngine.h"
 #include "tests/support/RunningZt.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/X11Session.h"

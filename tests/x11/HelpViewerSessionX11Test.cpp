@@ -2,8 +2,8 @@
 // file takes every command, and a missing help file is reported by the viewer itself.
 
 #include "helpviewer/HelpServer.h"
-#include "platform/HelpEngine.h"
-#include "platform/LocalSocket.h"
+#include "platform/help/HelpEngine.h"
+#include "platform/help/LocalSocket.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/X11Session.h"
 

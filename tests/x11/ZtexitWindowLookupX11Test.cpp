@@ -2,7 +2,7 @@
 // with their X11 properties set by hand: captions old and new, frames of a window manager,
 // hidden windows, stacking order and windows that vanish.
 
-#include "platform/WindowLookup.h"
+#include "platform/x11/WindowLookup.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/X11Session.h"
 

@@ -14,10 +14,10 @@
 // of its own.
 
 #include "helpviewer/HelpFile.h"
-#include "platform/AnsiText.h"
-#include "platform/Failure.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Picture.h"
+#include "platform/core/AnsiText.h"
+#include "platform/core/Failure.h"
+#include "platform/picture/Picture.h"
+#include "platform/sound/MediaPlayer.h"
 #include "tests/support/CraftedInputs.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -30,6 +30,7 @@ const QString kCaption = QStringLiteral("Tellavo");
 const QString kDiaryPicture = QStringLiteral(":/diary/diary.bmp");
 const QString kEnterPassword = QStringLiteral("ENTER PASSWORD:");
 const QString kStatusDesign = QStringLiteral("Statusline");
+// "SCANNIG" is the program's own spelling since its first version: keep it as it stands.
 const QString kClockFirst = QStringLiteral("SCANNIG FOR ORV-TIMESIGNAL");
 const QString kInvalidPassword = QStringLiteral("INVALID PASSWORD - NO ACCESS!");
 const QString kSeeReadme = QStringLiteral("SEE README.TXT FOR DETAILS.");

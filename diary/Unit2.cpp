@@ -20,6 +20,7 @@ namespace {
 const QString kCaption = QStringLiteral("About this program...");
 const QString kProductName = QStringLiteral("ORV Tellavo");
 const QString kVersion = QStringLiteral("Version V1.2");
+// "reamde.txt" is the program's own spelling since its first version: keep it as it stands.
 const QString kReadmeHint = QStringLiteral("For detailed information see \"reamde.txt\"!");
 const QString kProgramPicture = QStringLiteral(":/diary/program.bmp");
 const QString kIcon = QStringLiteral(":/diary/icon32.png");

@@ -477,7 +477,7 @@ HelpFile HelpFile::parseText(std::string_view bytes)
 HelpFile HelpFile::load(const QString& path)
 {
     platform::InputFile in(path);
-    if (in.size() > MaxFileSize)
+    if (in.size() > kMaxFileSize)
         throw platform::Failure(kTooLarge.toStdString());
     std::string bytes;
     char buffer[65536];
@@ -485,7 +485,7 @@ HelpFile HelpFile::load(const QString& path)
         bytes.reserve(static_cast<std::size_t>(std::max(in.size(), 0LL)));
         while (const std::size_t got = in.read(buffer, sizeof buffer)) {
             bytes.append(buffer, got);
-            if (static_cast<long long>(bytes.size()) > MaxFileSize)
+            if (static_cast<long long>(bytes.size()) > kMaxFileSize)
                 throw platform::Failure(kTooLarge.toStdString());
         }
     } catch (const std::bad_alloc&) {

@@ -60,7 +60,7 @@ class HelpFile
 {
 public:
     // Larger files are refused before they are read: no help file comes anywhere near it.
-    static constexpr long long MaxFileSize = 8 * 1024 * 1024;
+    static constexpr long long kMaxFileSize = 8 * 1024 * 1024;
 
     // Reads a help file's text; raises HelpFileError at the first fault, and a Failure when
     // there is not enough memory for it.

@@ -47,7 +47,7 @@ const QString kJumpIdMacro = QStringLiteral("JumpID");
 
 } // namespace
 
-const char* const HelpWindow::OwnHelpText = R"(@topic hilfe.benutzen
+const char* const HelpWindow::kOwnHelpText = R"(@topic hilfe.benutzen
 @title Hilfe benutzen
 @keywords Hilfe benutzen; Hilfefenster
 Dieses Fenster zeigt die Hilfe zu einem Programm. Jede Seite der Hilfe heißt *Thema*; sein
@@ -74,7 +74,7 @@ erneut nach Hilfe, zeigt dasselbe Fenster das neue Thema.
 
 HelpWindow::HelpWindow(const QString& helpFilePath, QWidget* parent)
     : QWidget(parent), path_(helpFilePath), fileName_(QFileInfo(helpFilePath).fileName()),
-      ownHelp_(HelpFile::parse(OwnHelpText))
+      ownHelp_(HelpFile::parse(kOwnHelpText))
 {
     setWindowTitle(kEmptyCaption);
     resize(kUsualSize);

@@ -47,7 +47,7 @@ public:
     QStringList history() const;
 
     // The viewer's own topics, in the help file format.
-    static const char* const OwnHelpText;
+    static const char* const kOwnHelpText;
 
 private:
     struct Page

@@ -19,7 +19,8 @@ namespace desktop {
 
 namespace {
 
-// "löchen" is how the original program spelled it; users know the question by it.
+// "löchen" is the program's own spelling since its first version and must stay: users know the
+// question by it.
 constexpr const char* kDeleteQuestion = " wirklich löchen?";
 constexpr const char* kNameCaption = "Bezeichnung festlegen";
 constexpr const char* kNamePrompt = "Name:";

@@ -21,7 +21,8 @@ constexpr const char* kMismatch = "Passwörter stimmen nicht überein!";
 
 TForm3::TForm3(TThemeSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
-    // "festlgen" is how the original program spelled it; users know the window by it.
+    // "festlgen" is the program's own spelling since its first version and must stay: users
+    // know the window by it.
     setWindowTitle(QStringLiteral("Passwort festlgen"));
     // A fixed dialog frame whose only border icon is the system menu.
     setWindowFlags(Qt::Dialog);

@@ -2,6 +2,7 @@
 // The look ZT's dialogs share: a small bold sans font and fixed sizes.
 
 #include <QFont>
+#include <QObject>
 #include <QPalette>
 #include <QSize>
 
@@ -19,5 +20,12 @@ QPalette dialogPalette();
 void fitCaptions(QDialog& dialog);
 // Fixes the dialog's client area at `clientSize` and centres it on the screen.
 void fixAndCentre(QDialog& dialog, QSize clientSize);
+
+// `control` with its name as object name, so that tools and tests find it by that name.
+template <class Control> Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
 
 } // namespace desktop

@@ -1,7 +1,7 @@
 #pragma once
-// ZT's windows, made in their fixed order: the desktop window, the director dialog and the
-// password dialog; the about box follows when it is first shown (Unit4). They live until the
-// program ends.
+// ZT's windows: the desktop window, made at start. The director and password dialogs follow when
+// the desktop first needs them, the about box when it is first shown (Unit4). They live until
+// the program ends.
 
 #include "desktop/Unit1.h"
 #include "desktop/Unit2.h"
@@ -19,8 +19,6 @@ struct DesktopForms
 
     bool resourcesRegistered;
     std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm3> form3;
 };
 
 } // namespace desktop

@@ -67,7 +67,8 @@ struct ModeFlags
 // The name of a theme nobody named yet.
 constexpr const char* kUntitledTheme = "unbenannt";
 
-// The theme's scalar settings as the theme file stores them.
+// The theme's scalar settings as the theme file stores them. The desktop window holds the one
+// copy; the director and password dialogs show it and write every edit into it at once.
 struct TThemeSettings
 {
     AnsiText ThemeName = kUntitledTheme;

@@ -127,6 +127,9 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments))
 
 TForm1::~TForm1()
 {
+    // The dialogs go first: they work on the theme this window holds.
+    passwordDialog_.reset();
+    directorDialog_.reset();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -175,17 +178,6 @@ void TForm1::buildMenus()
     PopupMenu1 = new QMenu(this);
     Menzeilezurckholen1 =
         item(PopupMenu1, "Menüzeile &zurückholen?", nullptr, &TForm1::Menzeilezurckholen1Click);
-}
-
-TThemeSettings TForm1::settings() const
-{
-    TThemeSettings s;
-    s.ThemeName = Form2->themeName();
-    s.WallpaperFile = Form2->wallpaperFile();
-    s.MusicFile = Form2->musicFile();
-    s.Password = Form3->password();
-    s.BackgroundColor = Form2->backgroundColour();
-    return s;
 }
 
 void TForm1::setDesktopColour(std::int32_t colourNumber)
@@ -239,7 +231,7 @@ void TForm1::restoreFromMinimised()
     show();
     activateWindow();
     if (modes.DirectorMode)
-        Form2->restoreFromMinimised();
+        directorDialog().restoreFromMinimised();
 }
 
 void TForm1::followPrimaryMonitor()
@@ -290,8 +282,8 @@ void TForm1::placeOnPrimaryMonitor()
     Image1->move(centredPosition(screenSize(), Image1->size()));
     layOutPicture();
     // The director dialog comes along to the new monitor.
-    if (modes.DirectorMode && Form2->isVisible())
-        Form2->placeAt(directorDialogPlace());
+    if (modes.DirectorMode && directorDialog_ && directorDialog_->isVisible())
+        directorDialog_->placeAt(directorDialogPlace());
 }
 
 void TForm1::FormActivate()
@@ -390,7 +382,7 @@ void TForm1::Speichern1Click()
 {
     if (!SaveDialog1.execute())
         return;
-    saveThemeFile(platform::nativePath(SaveDialog1.fileName()), settings(), theme);
+    saveThemeFile(platform::nativePath(SaveDialog1.fileName()), settings, theme);
 }
 
 void TForm1::showWallpaper(platform::Picture picture)
@@ -524,18 +516,20 @@ void TForm1::pressHotfield(int k)
 
 void TForm1::setThemeName(const AnsiText& name)
 {
-    Form2->setThemeName(name);
+    settings.ThemeName = platform::cut(name);
+    if (directorDialog_)
+        directorDialog_->showThemeName();
 }
 
 void TForm1::setWallpaper(const AnsiText& path)
 {
-    Form2->setWallpaperFile(path);
+    settings.WallpaperFile = platform::wholeFileName(path);
     showWallpaper(platform::Picture::loadFromFile(path));
 }
 
 void TForm1::setMusic(const AnsiText& path)
 {
-    Form2->setMusicFile(path);
+    settings.MusicFile = platform::wholeFileName(path);
     // An empty music line leaves what plays alone.
     if (!path.empty())
         playMusic(path);
@@ -555,12 +549,14 @@ void TForm1::stopMusic()
 
 void TForm1::setPassword(const AnsiText& password)
 {
-    Form3->setPassword(password);
+    settings.Password = platform::cut(password);
+    if (passwordDialog_)
+        passwordDialog_->showStoredPassword();
 }
 
 void TForm1::setColour(std::int32_t colour)
 {
-    Form2->setBackgroundColour(colour);
+    settings.BackgroundColor = colour;
     setDesktopColour(colour);
 }
 
@@ -612,26 +608,33 @@ void TForm1::Ausfhren1Click()
 
 bool TForm1::PasswordGate()
 {
-    if (Form3->password().empty())
+    if (settings.Password.empty())
         return true;
     const QString answer =
         platform::maskedInputQuery(QString::fromUtf8(kGateCaption), QString::fromUtf8(kGatePrompt))
             .value_or(QString());
     // No stored password holds a character outside the code page: such an answer never
     // matches (converted, it would compare as '?').
-    return platform::isRepresentable(answer) && platform::fromUnicode(answer) == Form3->password();
+    return platform::isRepresentable(answer) && platform::fromUnicode(answer) == settings.Password;
+}
+
+TForm3& TForm1::passwordDialog()
+{
+    if (!passwordDialog_)
+        passwordDialog_ = std::make_unique<TForm3>(settings);
+    return *passwordDialog_;
 }
 
 void TForm1::Neu1Click()
 {
     if (!PasswordGate())
         return;
-    Form2->setThemeName(kUntitledTheme);
+    setThemeName(kUntitledTheme);
     Image1->clearPicture();
     blankCanvas_ = false;
     MediaPlayer1.stop();
     MediaPlayer1.setFileName({});
-    Form3->clearPassword();
+    setPassword({});
     modes.DirectorMode = false;
     modes.DeleteArmed = false;
     modes.DrawArmed = false;

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class QAction;
 class QKeyEvent;
@@ -21,6 +22,9 @@ class QScrollArea;
 
 namespace desktop {
 
+class TForm2;
+class TForm3;
+
 class TForm1 : public QMainWindow, public ThemeSink
 {
     Q_OBJECT
@@ -29,11 +33,17 @@ public:
     explicit TForm1(QStringList arguments = {});
     ~TForm1() override;
 
-    // The current theme's hotfields, and the flags that decide what a press on the picture does.
+    // The current theme: its hotfields and its settings, which the director and password
+    // dialogs show and edit; and the flags that decide what a press on the picture does.
     THotfieldTable theme;
+    TThemeSettings settings;
     ModeFlags modes;
-    // The theme's settings as the director and password dialogs hold them.
-    TThemeSettings settings() const;
+
+    // The director and password dialogs, made when first needed: most starts show neither.
+    TForm2& directorDialog();
+    TForm3& passwordDialog();
+    bool directorDialogMade() const { return directorDialog_ != nullptr; }
+    bool passwordDialogMade() const { return passwordDialog_ != nullptr; }
 
     platform::ImageControl* Image1 = nullptr;
     QScrollArea* ScrollBox1 = nullptr;
@@ -160,6 +170,8 @@ private:
     QPoint directorDialogPlace() const;
 
     QStringList arguments_;
+    std::unique_ptr<TForm2> directorDialog_;
+    std::unique_ptr<TForm3> passwordDialog_;
     std::int32_t colour_ = kSystemDesktopColour;
     bool shownOnce_ = false;
     bool popupAttached_ = false;

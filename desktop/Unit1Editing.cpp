@@ -6,6 +6,7 @@
 #include "desktop/ThemeFile.h"
 #include "desktop/Unit1.h"
 #include "desktop/Unit2.h"
+#include "desktop/Unit3.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@ namespace desktop {
 
 namespace {
 
+// "löchen" is the program's own spelling since its first version and must stay: users know the
+// question by it.
 constexpr const char* kDeleteQuestion = " wirklich löchen?";
 constexpr const char* kNameCaption = "Bezeichnung festlegen";
 constexpr const char* kNamePrompt = "Name:";
@@ -57,11 +60,18 @@ void TForm1::RegieDialog1Click()
         syncHotfieldButtons();
         setDesktopMenuEnabled(false);
         drawAllOutlines();
-        Form2->placeAt(directorDialogPlace());
+        directorDialog().placeAt(directorDialogPlace());
     }
     // Once on, entering again only brings the dialog forward: another outline pass would
     // invert the outlines away and leaving would then burn them into the picture.
-    Form2->bringForward();
+    directorDialog().bringForward();
+}
+
+TForm2& TForm1::directorDialog()
+{
+    if (!directorDialog_)
+        directorDialog_ = std::make_unique<TForm2>(settings, this);
+    return *directorDialog_;
 }
 
 void TForm1::leaveDirectorMode()
@@ -79,7 +89,8 @@ void TForm1::leaveDirectorMode()
     modes.DirectorMode = false;
     syncHotfieldButtons();
     setDesktopMenuEnabled(true);
-    Form2->hide();
+    if (directorDialog_)
+        directorDialog_->hide();
     // Without a window manager nobody else hands the keyboard back to the desktop.
     activateWindow();
 }
@@ -214,7 +225,7 @@ void TForm1::Image1MouseUp(Qt::MouseButton, std::int16_t, std::int16_t)
     // Cut to what the theme file's line holds, as a text is cut: cut there instead, it would
     // lose the comma that ends it, and the name with it.
     slot.Name = platform::cut(platform::fromUnicode(name), hotfieldNameRoom(slot));
-    if (const std::optional<AnsiText> target = Form2->chooseHotfieldTarget()) {
+    if (const std::optional<AnsiText> target = directorDialog().chooseHotfieldTarget()) {
         THotfield chosen = slot;
         chosen.Target = *target;
         composeHotfieldLine(chosen); // refuses a target that its theme file line cannot hold

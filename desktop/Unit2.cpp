@@ -1,7 +1,6 @@
 #include "desktop/Unit2.h"
 
 #include "desktop/Colours.h"
-
 #include "desktop/DialogLook.h"
 #include "desktop/Unit1.h"
 #include "desktop/Unit3.h"
@@ -21,8 +20,6 @@
 #include <QToolButton>
 
 namespace desktop {
-
-TForm2* Form2 = nullptr;
 
 namespace {
 
@@ -60,9 +57,8 @@ void showHelpTopic(const char* topic)
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent)
+TForm2::TForm2(TThemeSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
-    Form2 = this;
     setWindowTitle(QString::fromUtf8(kCaption));
     // A fixed tool window without any border icon that stays above the desktop window.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -74,9 +70,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
         palette.setColor(role, Qt::black);
     setPalette(palette);
 
-    auto speedButton = [this](const char* caption, QRect place, const QIcon& icon,
+    auto speedButton = [this](const char* name, const char* caption, QRect place, const QIcon& icon,
                               void (TForm2::*handler)()) {
-        auto* button = new QToolButton(this);
+        auto* button = named(new QToolButton(this), name);
         button->setText(QString::fromUtf8(caption));
         button->setIcon(icon);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -85,36 +81,42 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
         connect(button, &QToolButton::clicked, this, platform::Application::handler(this, handler));
         return button;
     };
-    SpeedButton1 =
-        speedButton("&Neues Hotfield", {8, 8, 137, 25}, glyphIcon("new"), &TForm2::SpeedButton1Click);
-    SpeedButton2 =
-        speedButton("Hotfield &Löschen", {8, 32, 137, 25}, glyphIcon("delete"), &TForm2::SpeedButton2Click);
-    SpeedButton5 =
-        speedButton("Hintergrund&musik", {8, 64, 137, 25}, glyphIcon("music"), &TForm2::SpeedButton5Click);
-    SpeedButton3 =
-        speedButton("Hintergrund&bild", {8, 88, 137, 25}, glyphIcon("picture"), &TForm2::SpeedButton3Click);
-    SpeedButton7 =
-        speedButton("Hintergrund&farbe", {8, 112, 137, 25}, glyphIcon("colour"), &TForm2::SpeedButton7Click);
-    SpeedButton6 = speedButton("&Passwortschutz", {8, 144, 137, 25},
+    SpeedButton1 = speedButton("SpeedButton1", "&Neues Hotfield", {8, 8, 137, 25}, glyphIcon("new"),
+                               &TForm2::SpeedButton1Click);
+    SpeedButton2 = speedButton("SpeedButton2", "Hotfield &Löschen", {8, 32, 137, 25}, glyphIcon("delete"),
+                               &TForm2::SpeedButton2Click);
+    SpeedButton5 = speedButton("SpeedButton5", "Hintergrund&musik", {8, 64, 137, 25}, glyphIcon("music"),
+                               &TForm2::SpeedButton5Click);
+    SpeedButton3 = speedButton("SpeedButton3", "Hintergrund&bild", {8, 88, 137, 25}, glyphIcon("picture"),
+                               &TForm2::SpeedButton3Click);
+    SpeedButton7 = speedButton("SpeedButton7", "Hintergrund&farbe", {8, 112, 137, 25}, glyphIcon("colour"),
+                               &TForm2::SpeedButton7Click);
+    SpeedButton6 = speedButton("SpeedButton6", "&Passwortschutz", {8, 144, 137, 25},
                                glyphIcon("password", "password_disabled"), &TForm2::SpeedButton6Click);
 
-    Edit1 = new QLineEdit(QString::fromLatin1(kUntitledTheme), this);
+    Edit1 = named(new QLineEdit(this), "Edit1");
     Edit1->setMaxLength(255);
     platform::acceptCodePageOnly(*Edit1);
+    showThemeName();
+    // The field is the theme's name as it is typed, whenever something else reads it.
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& text) {
+        settings_.ThemeName = platform::cut(platform::fromUnicode(text));
+    });
     Edit1->setGeometry(8, 192, 137, 20);
-    Label1 = new QLabel(QStringLiteral("&Themenname:"), this);
+    Label1 = named(new QLabel(QStringLiteral("&Themenname:"), this), "Label1");
     Label1->setGeometry(8, 176, 80, 13);
     Label1->setBuddy(Edit1); // its accelerator moves the focus to the name field
 
-    auto bitButton = [this](const char* caption, int top, const QIcon& icon, void (TForm2::*handler)()) {
-        auto* button = new QPushButton(icon, QString::fromUtf8(caption), this);
+    auto bitButton = [this](const char* name, const char* caption, int top, const QIcon& icon,
+                            void (TForm2::*handler)()) {
+        auto* button = named(new QPushButton(icon, QString::fromUtf8(caption), this), name);
         button->setGeometry(8, top, 137, 25);
         connect(button, &QPushButton::clicked, this, platform::Application::handler(this, handler));
         return button;
     };
-    BitBtn1 = bitButton("&Abfahren...", 224, glyphIcon("leave"), &TForm2::BitBtn1Click);
-    BitBtn3 = bitButton("&Speichern...", 252, glyphIcon("save"), &TForm2::BitBtn3Click);
-    BitBtn2 = bitButton("&Hilfe", 280, glyphIcon("help"), &TForm2::BitBtn2Click);
+    BitBtn1 = bitButton("BitBtn1", "&Abfahren...", 224, glyphIcon("leave"), &TForm2::BitBtn1Click);
+    BitBtn3 = bitButton("BitBtn3", "&Speichern...", 252, glyphIcon("save"), &TForm2::BitBtn3Click);
+    BitBtn2 = bitButton("BitBtn2", "&Hilfe", 280, glyphIcon("help"), &TForm2::BitBtn2Click);
     BitBtn1->setDefault(true);
 
     setTabOrder(Edit1, BitBtn1);
@@ -166,14 +168,9 @@ void TForm2::FormPaint()
     background_.paint(*this);
 }
 
-platform::AnsiText TForm2::themeName() const
+void TForm2::showThemeName()
 {
-    return platform::cut(platform::fromUnicode(Edit1->text()));
-}
-
-void TForm2::setThemeName(const platform::AnsiText& name)
-{
-    Edit1->setText(platform::toUnicode(name));
+    Edit1->setText(platform::toUnicode(settings_.ThemeName));
 }
 
 std::optional<platform::AnsiText> TForm2::chooseHotfieldTarget()
@@ -218,27 +215,37 @@ void TForm2::SpeedButton2Click()
 
 void TForm2::SpeedButton3Click()
 {
-    if (OpenDialog1.execute())
-        Form1->showChosenWallpaper(platform::Picture::loadBitmapFile(OpenDialog1.fileName()));
+    OpenDialog1.setFileName(settings_.WallpaperFile);
+    if (!OpenDialog1.execute())
+        return;
+    // Chosen is chosen: a picture that then fails to load stays the theme's wallpaper.
+    settings_.WallpaperFile = OpenDialog1.fileName();
+    Form1->showChosenWallpaper(platform::Picture::loadBitmapFile(settings_.WallpaperFile));
 }
 
 void TForm2::SpeedButton5Click()
 {
-    if (OpenDialog2.execute())
-        Form1->playMusic(OpenDialog2.fileName());
-    else
+    OpenDialog2.setFileName(settings_.MusicFile);
+    if (OpenDialog2.execute()) {
+        settings_.MusicFile = OpenDialog2.fileName();
+        Form1->playMusic(settings_.MusicFile);
+    } else {
         Form1->stopMusic();
+    }
 }
 
 void TForm2::SpeedButton6Click()
 {
-    platform::dialogs().showModal(*Form3);
+    platform::dialogs().showModal(Form1->passwordDialog());
 }
 
 void TForm2::SpeedButton7Click()
 {
-    if (ColorDialog1.execute())
-        Form1->setDesktopColour(ColorDialog1.colour);
+    ColorDialog1.colour = settings_.BackgroundColor;
+    if (!ColorDialog1.execute())
+        return;
+    settings_.BackgroundColor = ColorDialog1.colour;
+    Form1->setDesktopColour(settings_.BackgroundColor);
 }
 
 void TForm2::BitBtn3Click()

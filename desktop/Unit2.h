@@ -1,15 +1,15 @@
 #pragma once
-// The director dialog: the tool window of director mode. It holds the theme's name, wallpaper,
-// music and colour settings in its controls and offers the editing commands; "&Abfahren..." is
-// its only way out.
+// The director dialog: the tool window of director mode. It shows the theme's name, wallpaper,
+// music and colour settings, edits them in the theme's settings as the user works, and offers
+// the editing commands; "&Abfahren..." is its only way out. It is made when first needed.
 
+#include "desktop/ThemeModel.h"
 #include "desktop/TiledBackground.h"
 
 #include "platform/core/AnsiText.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
-#include <cstdint>
 #include <optional>
 
 class QLabel;
@@ -23,37 +23,16 @@ class TForm2 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    // `settings` is the theme's, which outlives the dialog. The controls carry their names as
+    // object names.
+    TForm2(TThemeSettings& settings, QWidget* parent = nullptr);
 
-    QToolButton* SpeedButton1 = nullptr; // "&Neues Hotfield"
-    QToolButton* SpeedButton2 = nullptr; // "Hotfield &Löschen"
-    QToolButton* SpeedButton5 = nullptr; // "Hintergrund&musik"
-    QToolButton* SpeedButton3 = nullptr; // "Hintergrund&bild"
-    QToolButton* SpeedButton7 = nullptr; // "Hintergrund&farbe"
-    QToolButton* SpeedButton6 = nullptr; // "&Passwortschutz"
-    QLabel* Label1 = nullptr;            // "&Themenname:"
-    QLineEdit* Edit1 = nullptr;          // ThemeName
-    QPushButton* BitBtn1 = nullptr;      // "&Abfahren...", the default button
-    QPushButton* BitBtn3 = nullptr;      // "&Speichern..."
-    QPushButton* BitBtn2 = nullptr;      // "&Hilfe"
-
-    platform::OpenFileDialog OpenDialog1; // WallpaperFile
-    platform::OpenFileDialog OpenDialog2; // MusicFile
-    platform::ColourDialog ColorDialog1;  // BackgroundColor
-    platform::OpenFileDialog OpenDialog3; // hotfield targets
-
-    // The theme's settings that the dialog holds in its controls.
-    platform::AnsiText themeName() const;
-    void setThemeName(const platform::AnsiText& name);
-    const platform::AnsiText& wallpaperFile() const { return OpenDialog1.fileName(); }
-    void setWallpaperFile(const platform::AnsiText& path) { OpenDialog1.setFileName(path); }
-    const platform::AnsiText& musicFile() const { return OpenDialog2.fileName(); }
-    void setMusicFile(const platform::AnsiText& path) { OpenDialog2.setFileName(path); }
-    std::int32_t backgroundColour() const { return ColorDialog1.colour; }
-    void setBackgroundColour(std::int32_t colourNumber) { ColorDialog1.colour = colourNumber; }
-
+    // Shows the theme's name again after something other than the dialog changed it.
+    void showThemeName();
     // Asks for a new hotfield's target: the chosen file's name, nothing after Cancel.
     std::optional<platform::AnsiText> chooseHotfieldTarget();
+    // The chooser that asks for it, which keeps the last name chosen.
+    platform::OpenFileDialog& hotfieldTargetChooser() { return OpenDialog3; }
     // Shows the dialog above the desktop and gives it the keyboard.
     void bringForward();
     // Shows the dialog again after a window manager minimised it.
@@ -83,9 +62,27 @@ protected:
 private:
     void FormPaint();
 
+    TThemeSettings& settings_;
+
+    QToolButton* SpeedButton1 = nullptr; // "&Neues Hotfield"
+    QToolButton* SpeedButton2 = nullptr; // "Hotfield &Löschen"
+    QToolButton* SpeedButton5 = nullptr; // "Hintergrund&musik"
+    QToolButton* SpeedButton3 = nullptr; // "Hintergrund&bild"
+    QToolButton* SpeedButton7 = nullptr; // "Hintergrund&farbe"
+    QToolButton* SpeedButton6 = nullptr; // "&Passwortschutz"
+    QLabel* Label1 = nullptr;            // "&Themenname:"
+    QLineEdit* Edit1 = nullptr;          // ThemeName
+    QPushButton* BitBtn1 = nullptr;      // "&Abfahren...", the default button
+    QPushButton* BitBtn3 = nullptr;      // "&Speichern..."
+    QPushButton* BitBtn2 = nullptr;      // "&Hilfe"
+
+    // The choosers open on the setting they choose.
+    platform::OpenFileDialog OpenDialog1; // WallpaperFile
+    platform::OpenFileDialog OpenDialog2; // MusicFile
+    platform::ColourDialog ColorDialog1;  // BackgroundColor
+    platform::OpenFileDialog OpenDialog3; // hotfield targets
+
     TiledBackground background_;
 };
-
-extern TForm2* Form2;
 
 } // namespace desktop

@@ -15,14 +15,14 @@
 
 namespace desktop {
 
-TForm3* Form3 = nullptr;
-
 namespace {
 constexpr const char* kMismatch = "Passwörter stimmen nicht überein!";
 }
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent)
+TForm3::TForm3(TThemeSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
 {
+    // "festlgen" is the program's own spelling since its first version and must stay: users
+    // know the window by it.
     setWindowTitle(QStringLiteral("Passwort festlgen"));
     // A fixed dialog frame whose only border icon is the system menu.
     setWindowFlags(Qt::Dialog);
@@ -31,15 +31,15 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     setPalette(dialogPalette());
     fixAndCentre(*this, QSize(289, 129));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Passwort&eingabe:"), this);
+    GroupBox1 = named(new QGroupBox(QStringLiteral("Passwort&eingabe:"), this), "GroupBox1");
     GroupBox1->setGeometry(8, 8, 273, 81);
-    Label1 = new QLabel(QStringLiteral("&Passwort:"), GroupBox1);
+    Label1 = named(new QLabel(QStringLiteral("&Passwort:"), GroupBox1), "Label1");
     Label1->setGeometry(8, 24, 56, 13);
-    Label2 = new QLabel(QStringLiteral("Passwort &bestätigen:"), GroupBox1);
+    Label2 = named(new QLabel(QStringLiteral("Passwort &bestätigen:"), GroupBox1), "Label2");
     Label2->setGeometry(144, 24, 119, 13);
-    Edit1 = new QLineEdit(GroupBox1);
+    Edit1 = named(new QLineEdit(GroupBox1), "Edit1");
     Edit1->setGeometry(8, 40, 121, 20);
-    Edit2 = new QLineEdit(GroupBox1);
+    Edit2 = named(new QLineEdit(GroupBox1), "Edit2");
     Edit2->setGeometry(144, 40, 121, 20);
     for (QLineEdit* edit : {Edit1, Edit2}) {
         edit->setEchoMode(QLineEdit::Password);
@@ -48,12 +48,18 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     }
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);
+    showStoredPassword();
+    connect(Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& text) { settings_.Password = platform::cut(platform::fromUnicode(text)); });
 
-    // Their icons follow at the first showing (showEvent).
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1 =
+        named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this),
+              "BitBtn1");
     BitBtn1->setGeometry(8, 96, 89, 25);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("Abbruch"), this);
+    BitBtn2 = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                    QStringLiteral("Abbruch"), this),
+                    "BitBtn2");
     BitBtn2->setGeometry(192, 96, 89, 25);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
@@ -71,14 +77,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
     fixAndCentre(*this, size());
 }
 
-platform::AnsiText TForm3::password() const
+void TForm3::showStoredPassword()
 {
-    return platform::cut(platform::fromUnicode(Edit1->text()));
-}
-
-void TForm3::setPassword(const platform::AnsiText& password)
-{
-    Edit1->setText(platform::toUnicode(password));
+    Edit1->setText(platform::toUnicode(settings_.Password));
     Edit2->setText(Edit1->text());
 }
 
@@ -105,18 +106,6 @@ void TForm3::BitBtn2Click()
 void TForm3::paintEvent(QPaintEvent*)
 {
     background_.paint(*this);
-}
-
-void TForm3::showEvent(QShowEvent* event)
-{
-    // Looking the icons up in the icon theme is a good part of the whole start's work, and the
-    // dialog is made at start but seldom shown: they are taken when it is first shown.
-    if (!iconsSet_) {
-        BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-        BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-        iconsSet_ = true;
-    }
-    QDialog::showEvent(event);
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event)

@@ -1,7 +1,9 @@
 #pragma once
-// The password dialog. Its first field is the theme's password itself, whatever it holds at any
-// moment; the second holds the confirmation.
+// The password dialog. Its first field shows the theme's password and writes every change into
+// it at once: whatever the field holds at any moment is the password in force. The second field
+// holds the confirmation. It is made when first needed.
 
+#include "desktop/ThemeModel.h"
 #include "desktop/TiledBackground.h"
 #include "platform/core/AnsiText.h"
 
@@ -18,21 +20,12 @@ class TForm3 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    // `settings` is the theme's, which outlives the dialog; both fields start with its
+    // password. The controls carry their names as object names.
+    explicit TForm3(TThemeSettings& settings, QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // OK
-    QPushButton* BitBtn2 = nullptr; // Abbruch
-
-    // The password in force: at most the first 255 bytes of the first field.
-    platform::AnsiText password() const;
-    // Both fields hold `password`, as after a confirmed entry.
-    void setPassword(const platform::AnsiText& password);
-    void clearPassword();
+    // Both fields show the theme's password, as after a confirmed entry: a load or New changed it.
+    void showStoredPassword();
 
     void BitBtn1Click();
     void BitBtn2Click();
@@ -40,13 +33,21 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
-    void showEvent(QShowEvent*) override;
 
 private:
-    TiledBackground background_;
-    bool iconsSet_ = false;
-};
+    void clearPassword();
 
-extern TForm3* Form3;
+    TThemeSettings& settings_;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;     // the password
+    QLineEdit* Edit2 = nullptr;     // its confirmation
+    QPushButton* BitBtn1 = nullptr; // OK
+    QPushButton* BitBtn2 = nullptr; // Abbruch
+
+    TiledBackground background_;
+};
 
 } // namespace desktop

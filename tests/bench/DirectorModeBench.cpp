@@ -26,7 +26,7 @@ void enterAndLeave(benchmark::State& state)
     form.theme.HotfieldCount = 20;
     for (auto _ : state) {
         form.RegieDialog1Click();
-        forms.form2->BitBtn1Click();
+        form.directorDialog().BitBtn1Click();
     }
     state.counters["pixels"] = static_cast<double>(size.width()) * size.height();
 }

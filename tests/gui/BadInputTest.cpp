@@ -31,7 +31,7 @@ TEST(BadInput, AWallpaperThatIsAPipeFailsAtOnceInsteadOfWaitingForAWriter)
         [&] { forms.form1->loadGivenTheme(QFile::encodeName(dir).toStdString() + "/T.DSK"); });
     ASSERT_EQ(dialogs.messageTexts().size(), 1u);
     EXPECT_EQ(dialogs.messageTexts()[0], "Kann Datei " + dir + "/PIPE.BMP nicht öffnen.");
-    EXPECT_EQ(forms.form2->OpenDialog1.fileName(), QFile::encodeName(dir).toStdString() + "/PIPE.BMP");
+    EXPECT_EQ(forms.form1->settings.WallpaperFile, QFile::encodeName(dir).toStdString() + "/PIPE.BMP");
 }
 
 TEST(BadInput, MusicWhoseFileVanishesAfterOpeningStillPlays)

@@ -72,6 +72,9 @@ protected:
     }
 
     ScriptedDialogs dialogs;
+    // The director dialog's theme-name field.
+    QLineEdit& nameField() { return controlOf<QLineEdit>(forms->form1->directorDialog(), "Edit1"); }
+
     std::unique_ptr<DesktopForms> forms;
 };
 
@@ -101,13 +104,14 @@ TEST_F(CodePageInput, PasswordsOutsideTheCodePageAreRefusedAsTypedAndNeverMatch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         const bool refused = !c.warnings.empty();
-        EXPECT_EQ(typeInto(*Form3->Edit1, c.typed, refused), c.warnings);
-        EXPECT_EQ(typeInto(*Form3->Edit2, c.typed, refused), c.warnings);
+        TForm3& passwordDialog = forms->form1->passwordDialog();
+        EXPECT_EQ(typeInto(controlOf<QLineEdit>(passwordDialog, "Edit1"), c.typed, refused), c.warnings);
+        EXPECT_EQ(typeInto(controlOf<QLineEdit>(passwordDialog, "Edit2"), c.typed, refused), c.warnings);
         dialogs.clear();
-        Form3->BitBtn1Click(); // OK: the two fields agree
+        passwordDialog.BitBtn1Click(); // OK: the two fields agree
         EXPECT_TRUE(dialogs.asked().empty());
         EXPECT_EQ(savedLines(dialogs, *forms->form1).value(3).toLatin1(), c.stored);
-        EXPECT_EQ(Form3->password(), c.stored.toStdString());
+        EXPECT_EQ(forms->form1->settings.Password, c.stored.toStdString());
         for (const auto& [answer, accepted] : c.gate) {
             dialogs.answerInput(answer);
             EXPECT_EQ(forms->form1->PasswordGate(), accepted) << answer.toStdString();
@@ -138,21 +142,22 @@ TEST_F(CodePageInput, TheThemeNameTakesOnlyWhatTheThemeFileCanHold)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        EXPECT_EQ(typeInto(*Form2->Edit1, c.typed, !c.warnings.empty()), c.warnings);
+        EXPECT_EQ(typeInto(nameField(), c.typed, !c.warnings.empty()), c.warnings);
         EXPECT_EQ(savedLines(dialogs, *forms->form1).value(0).toLatin1(), c.stored);
     }
 }
 
 TEST_F(CodePageInput, APasteWithOneCharacterOutsideTheCodePageIsRefusedWhole)
 {
-    Form2->Edit1->setText("Alt");
-    Form2->Edit1->selectAll();
+    nameField().setText("Alt");
+    nameField().selectAll();
     QGuiApplication::clipboard()->setText(QStringLiteral("Neu ж"));
     dialogs.answerMessage(Button::Ok);
-    Form2->Edit1->paste();
+    nameField().paste();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messageTexts(), std::vector<QString>{refusal("ж")});
-    EXPECT_EQ(Form2->Edit1->text(), "Alt");
+    EXPECT_EQ(nameField().text(), "Alt");
+    EXPECT_EQ(forms->form1->settings.ThemeName, "Alt");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 using namespace desktop;
 using platform::Button;
 using testing_support::Asked;
+using testing_support::controlOf;
 using testing_support::ScriptedDialogs;
 
 namespace {
@@ -183,7 +184,7 @@ TEST_F(DesktopCommands, RefusedCommandsChangeNothing)
     form().Ausfhren1Click();
     form().Beenden1Click();
     EXPECT_EQ(form().theme.HotfieldCount, 1);
-    EXPECT_EQ(forms->form2->Edit1->text(), "P.DSK");
+    EXPECT_EQ(form().settings.ThemeName, "P.DSK");
     EXPECT_FALSE(form().modes.MenuBarVisible);
     EXPECT_EQ(form().colour(), 255);
 }
@@ -233,7 +234,7 @@ TEST_F(DesktopCommands, NewResetsTheThemeAndASaveRightAfterWritesWhatRemains)
 
 TEST_F(DesktopCommands, PasswordDialogSetsConfirmsOrRemovesThePassword)
 {
-    TForm3& dialog = *forms->form3;
+    TForm3& dialog = form().passwordDialog();
     struct Case
     {
         const char *first, *second;
@@ -251,10 +252,10 @@ TEST_F(DesktopCommands, PasswordDialogSetsConfirmsOrRemovesThePassword)
         ScriptedDialogs dialogs;
         if (c.warns)
             dialogs.answerMessage(Button::Cancel);
-        dialog.Edit1->setText(QString::fromUtf8(c.first));
-        dialog.Edit2->setText(QString::fromUtf8(c.second));
+        controlOf<QLineEdit>(dialog, "Edit1").setText(QString::fromUtf8(c.first));
+        controlOf<QLineEdit>(dialog, "Edit2").setText(QString::fromUtf8(c.second));
         (dialog.*c.act)();
-        EXPECT_EQ(dialog.password(), c.password) << c.first << "/" << c.second;
+        EXPECT_EQ(form().settings.Password, c.password) << c.first << "/" << c.second;
         if (c.warns) {
             const auto& box = dialogs.asked().at(0).message;
             EXPECT_EQ(box.text, "Passwörter stimmen nicht überein!");
@@ -266,14 +267,13 @@ TEST_F(DesktopCommands, PasswordDialogSetsConfirmsOrRemovesThePassword)
 
 TEST_F(DesktopCommands, PasswordDialogButtonsAndClosingWorkAsAModalDialog)
 {
-    TForm3& dialog = *forms->form3;
+    TForm3& dialog = form().passwordDialog();
     ScriptedDialogs dialogs;
     // Enter presses OK; Escape presses Abbruch; the system menu's close runs neither handler.
     dialogs.answerModal([](QDialog& d) {
-        auto& f = static_cast<TForm3&>(d);
-        f.Edit1->setText("abc");
-        f.Edit2->setText("abc");
-        f.BitBtn1->click();
+        controlOf<QLineEdit>(d, "Edit1").setText("abc");
+        controlOf<QLineEdit>(d, "Edit2").setText("abc");
+        controlOf<QPushButton>(d, "BitBtn1").click();
         return d.result();
     });
     dialogs.answerModal([](QDialog& d) {
@@ -281,32 +281,51 @@ TEST_F(DesktopCommands, PasswordDialogButtonsAndClosingWorkAsAModalDialog)
         return d.result();
     });
     dialogs.answerModal([](QDialog& d) {
-        static_cast<TForm3&>(d).Edit1->setText("nur eins");
+        controlOf<QLineEdit>(d, "Edit1").setText("nur eins");
         d.close();
         return d.result();
     });
     platform::dialogs().showModal(dialog);
-    EXPECT_EQ(dialog.password(), "abc");
+    EXPECT_EQ(form().settings.Password, "abc");
     EXPECT_FALSE(dialog.isVisible());
     platform::dialogs().showModal(dialog);
-    EXPECT_EQ(dialog.password(), "");
+    EXPECT_EQ(form().settings.Password, "");
     platform::dialogs().showModal(dialog);
-    EXPECT_EQ(dialog.password(), "nur eins");
-    EXPECT_EQ(dialog.Edit2->text(), "");
+    EXPECT_EQ(form().settings.Password, "nur eins");
+    EXPECT_EQ(controlOf<QLineEdit>(dialog, "Edit2").text(), "");
 
-    // The buttons' icons are looked up when the dialog is first shown, not at start.
     dialog.show();
-    EXPECT_FALSE(dialog.BitBtn1->icon().isNull());
-    EXPECT_FALSE(dialog.BitBtn2->icon().isNull());
+    EXPECT_FALSE(controlOf<QPushButton>(dialog, "BitBtn1").icon().isNull());
+    EXPECT_FALSE(controlOf<QPushButton>(dialog, "BitBtn2").icon().isNull());
     dialog.hide();
 }
 
-TEST_F(DesktopCommands, LoadingFillsBothPasswordFields)
+TEST_F(DesktopCommands, LoadingAndNewFillTheDialogsMadeBeforeOrAfter)
 {
+    // Made before: a load shows its name and fills both password fields at once, New empties them.
+    TForm2& director = form().directorDialog();
+    TForm3& dialog = form().passwordDialog();
+    auto field = [&](const char* name) { return controlOf<QLineEdit>(dialog, name).text(); };
     load(writeTheme("P.DSK", {}, "Geheim"));
-    EXPECT_EQ(forms->form3->Edit1->text(), "Geheim");
-    EXPECT_EQ(forms->form3->Edit2->text(), "Geheim");
-    EXPECT_EQ(forms->form3->Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(controlOf<QLineEdit>(director, "Edit1").text(), "P.DSK");
+    EXPECT_EQ(field("Edit1"), "Geheim");
+    EXPECT_EQ(field("Edit2"), "Geheim");
+    EXPECT_EQ(controlOf<QLineEdit>(dialog, "Edit1").echoMode(), QLineEdit::Password);
+    ScriptedDialogs dialogs;
+    dialogs.answerInput(QStringLiteral("Geheim"));
+    form().Neu1Click();
+    EXPECT_EQ(controlOf<QLineEdit>(director, "Edit1").text(), "unbenannt");
+    EXPECT_EQ(field("Edit1"), "");
+    EXPECT_EQ(field("Edit2"), "");
+
+    // Made after: they start with what the theme holds.
+    forms.reset();
+    forms = std::make_unique<DesktopForms>();
+    load(writeTheme("Q.DSK", {}, "Anders"));
+    EXPECT_FALSE(form().directorDialogMade() || form().passwordDialogMade());
+    EXPECT_EQ(controlOf<QLineEdit>(form().directorDialog(), "Edit1").text(), "Q.DSK");
+    EXPECT_EQ(controlOf<QLineEdit>(form().passwordDialog(), "Edit1").text(), "Anders");
+    EXPECT_EQ(controlOf<QLineEdit>(form().passwordDialog(), "Edit2").text(), "Anders");
 }
 
 TEST_F(DesktopCommands, HidingTheMenuBarInformsAndRestoringPassesTheGate)

@@ -81,9 +81,14 @@ protected:
         EXPECT_EQ(form().modes.MenuBarVisible, shown);
         EXPECT_EQ(form().MainMenu1->isVisible(), shown);
     }
+    // The text of a field of the password dialog, which is made for it if need be.
+    QString passwordField(const char* name)
+    {
+        return controlOf<QLineEdit>(form().passwordDialog(), name).text();
+    }
     void expectNothingLoaded()
     {
-        EXPECT_EQ(Form2->Edit1->text(), "unbenannt");
+        EXPECT_EQ(form().settings.ThemeName, "unbenannt");
         EXPECT_EQ(form().colour(), kSystemDesktopColour);
         EXPECT_TRUE(form().Image1->picture().isEmpty());
         EXPECT_EQ(form().Image1->geometry(), QRect(0, 0, 427, 254));
@@ -103,9 +108,10 @@ TEST_F(DesktopStartup, LoadsTheFirstArgumentAndHidesTheMenuBar)
 {
     start({dir + "/ERSTES.DSK"});
     EXPECT_TRUE(dialogs.asked().empty());
-    EXPECT_EQ(Form2->Edit1->text(), "Erstes");
-    EXPECT_EQ(Form3->Edit1->text(), "geheim");
-    EXPECT_EQ(Form3->Edit2->text(), "geheim");
+    EXPECT_EQ(form().settings.ThemeName, "Erstes");
+    EXPECT_EQ(form().settings.Password, "geheim");
+    EXPECT_EQ(passwordField("Edit1"), "geheim");
+    EXPECT_EQ(passwordField("Edit2"), "geheim");
     EXPECT_EQ(form().colour(), 255);
     EXPECT_EQ(form().theme.HotfieldCount, 2);
     EXPECT_EQ(form().theme.slot(3).Target, "drei.exe");
@@ -121,7 +127,7 @@ TEST_F(DesktopStartup, LoadsTheFirstArgumentAndHidesTheMenuBar)
 TEST_F(DesktopStartup, LoadsOnlyTheFirstOfTwoArguments)
 {
     start({dir + "/ZWEITES.DSK", dir + "/ERSTES.DSK"});
-    EXPECT_EQ(Form2->Edit1->text(), "Zweites");
+    EXPECT_EQ(form().settings.ThemeName, "Zweites");
     expectMenuBar(false);
 }
 
@@ -162,7 +168,7 @@ TEST_F(DesktopStartup, LoadsAutorunFromTheCurrentDirectory)
     start({});
     EXPECT_TRUE(dialogs.asked().empty());
     EXPECT_EQ(form().OpenDialog1.fileName(), "AUTORUN.DSK");
-    EXPECT_EQ(Form2->Edit1->text(), "Zweites");
+    EXPECT_EQ(form().settings.ThemeName, "Zweites");
     expectMenuBar(false);
 }
 
@@ -191,8 +197,8 @@ TEST_F(DesktopStartup, LoadFailingAfterThePictureKeepsWhatItApplied)
     expectErrorBox("Ungültige numerische Eingabe.");
     expectMenuBar(true);
     EXPECT_FALSE(form().modes.AutoLoad);
-    EXPECT_EQ(Form2->Edit1->text(), "Kaputt");
-    EXPECT_EQ(Form3->Edit2->text(), "pw");
+    EXPECT_EQ(form().settings.ThemeName, "Kaputt");
+    EXPECT_EQ(passwordField("Edit2"), "pw");
     EXPECT_EQ(form().Image1->size(), wallpaperSize);
     EXPECT_EQ(form().colour(), kSystemDesktopColour);
     EXPECT_EQ(form().theme.HotfieldCount, 0);
@@ -207,9 +213,10 @@ TEST_F(DesktopStartup, WindowCoversTheScreenWithoutFrame)
     EXPECT_EQ(form().windowTitle(), "Zentaro");
     EXPECT_TRUE(form().windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form().geometry(), QRect(QPoint(0, 0), screenSize()));
-    EXPECT_FALSE(Form2->isVisible());
-    EXPECT_FALSE(Form3->isVisible());
-    EXPECT_EQ(Form4, nullptr); // made when it is first shown
+    // The dialogs are made when they are first needed.
+    EXPECT_FALSE(form().directorDialogMade());
+    EXPECT_FALSE(form().passwordDialogMade());
+    EXPECT_EQ(Form4, nullptr);
 }
 
 TEST(DesktopMenus, EveryItemCaptionAndShortcut)

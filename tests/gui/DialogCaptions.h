@@ -68,11 +68,13 @@ inline void expectWholeCaptions(const QDialog& dialog)
 inline void expectAllDialogsShowWholeCaptions()
 {
     desktop::DesktopForms forms;
-    expectWholeCaptions(*forms.form2);
-    expectWholeCaptions(*forms.form3);
+    expectWholeCaptions(forms.form1->directorDialog());
+    desktop::TForm3& passwordDialog = forms.form1->passwordDialog();
+    expectWholeCaptions(passwordDialog);
     expectWholeCaptions(desktop::aboutBox());
     // The password dialog's buttons: dark writing on a light face.
-    for (const QPushButton* button : {forms.form3->BitBtn1, forms.form3->BitBtn2}) {
+    for (const char* name : {"BitBtn1", "BitBtn2"}) {
+        const QPushButton* button = &testing_support::controlOf<QPushButton>(passwordDialog, name);
         const QPalette& palette = button->palette();
         EXPECT_GT(qGray(palette.color(QPalette::Button).rgb()) -
                       qGray(palette.color(QPalette::ButtonText).rgb()),

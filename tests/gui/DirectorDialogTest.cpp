@@ -43,54 +43,56 @@ TEST_F(DirectorDialog, HasItsControlsWhereTheyBelong)
 {
     struct Control
     {
-        QWidget* widget;
+        const char* name;
         QRect place;
         const char* caption;
     } const controls[] = {
-        {director.SpeedButton1, {8, 8, 137, 25}, "&Neues Hotfield"},
-        {director.SpeedButton2, {8, 32, 137, 25}, "Hotfield &Löschen"},
-        {director.SpeedButton5, {8, 64, 137, 25}, "Hintergrund&musik"},
-        {director.SpeedButton3, {8, 88, 137, 25}, "Hintergrund&bild"},
-        {director.SpeedButton7, {8, 112, 137, 25}, "Hintergrund&farbe"},
-        {director.SpeedButton6, {8, 144, 137, 25}, "&Passwortschutz"},
-        {director.Label1, {8, 176, 80, 13}, "&Themenname:"},
-        {director.Edit1, {8, 192, 137, 20}, "unbenannt"},
-        {director.BitBtn1, {8, 224, 137, 25}, "&Abfahren..."},
-        {director.BitBtn3, {8, 252, 137, 25}, "&Speichern..."},
-        {director.BitBtn2, {8, 280, 137, 25}, "&Hilfe"},
+        {"SpeedButton1", {8, 8, 137, 25}, "&Neues Hotfield"},
+        {"SpeedButton2", {8, 32, 137, 25}, "Hotfield &Löschen"},
+        {"SpeedButton5", {8, 64, 137, 25}, "Hintergrund&musik"},
+        {"SpeedButton3", {8, 88, 137, 25}, "Hintergrund&bild"},
+        {"SpeedButton7", {8, 112, 137, 25}, "Hintergrund&farbe"},
+        {"SpeedButton6", {8, 144, 137, 25}, "&Passwortschutz"},
+        {"Label1", {8, 176, 80, 13}, "&Themenname:"},
+        {"Edit1", {8, 192, 137, 20}, "unbenannt"},
+        {"BitBtn1", {8, 224, 137, 25}, "&Abfahren..."},
+        {"BitBtn3", {8, 252, 137, 25}, "&Speichern..."},
+        {"BitBtn2", {8, 280, 137, 25}, "&Hilfe"},
     };
     for (const auto& c : controls) {
         // As designed, or wider where the font in force needs more room for the caption.
-        const QRect place = c.widget->geometry();
+        QWidget& widget = controlOf(director, c.name);
+        const QRect place = widget.geometry();
         EXPECT_EQ(place.topLeft(), c.place.topLeft()) << c.caption;
         EXPECT_EQ(place.height(), c.place.height()) << c.caption;
         EXPECT_GE(place.width(), c.place.width()) << c.caption;
         QString text;
-        if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
             text = button->text();
             EXPECT_FALSE(button->icon().isNull()) << c.caption;
-        } else if (auto* label = qobject_cast<QLabel*>(c.widget)) {
+        } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
             text = label->text();
-        } else if (auto* edit = qobject_cast<QLineEdit*>(c.widget)) {
+        } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
             text = edit->text();
         }
         EXPECT_EQ(text, QString::fromUtf8(c.caption));
     }
-    for (QToolButton* speed : {director.SpeedButton1, director.SpeedButton2, director.SpeedButton3,
-                               director.SpeedButton5, director.SpeedButton6, director.SpeedButton7})
-        EXPECT_EQ(speed->focusPolicy(), Qt::NoFocus) << speed->text().toStdString();
-    EXPECT_EQ(director.Label1->buddy(), director.Edit1);
-    EXPECT_TRUE(director.BitBtn1->isDefault());
+    for (const char* speed :
+         {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton5", "SpeedButton6", "SpeedButton7"})
+        EXPECT_EQ(controlOf(director, speed).focusPolicy(), Qt::NoFocus) << speed;
+    EXPECT_EQ(controlOf<QLabel>(director, "Label1").buddy(), &nameField());
+    EXPECT_TRUE(controlOf<QPushButton>(director, "BitBtn1").isDefault());
 
     std::vector<QWidget*> tabOrder;
-    QWidget* w = director.Edit1;
+    QWidget* w = &nameField();
     do {
         if ((w->focusPolicy() & Qt::TabFocus) && w->window() == &director)
             tabOrder.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != director.Edit1);
+    } while (w != &nameField());
     EXPECT_EQ(tabOrder,
-              (std::vector<QWidget*>{director.Edit1, director.BitBtn1, director.BitBtn2, director.BitBtn3}));
+              (std::vector<QWidget*>{&nameField(), &controlOf(director, "BitBtn1"),
+                                     &controlOf(director, "BitBtn2"), &controlOf(director, "BitBtn3")}));
 
     EXPECT_EQ(director.windowTitle(), QStringLiteral("Regie Dialog"));
     const Qt::WindowFlags flags = director.windowFlags();
@@ -201,19 +203,19 @@ TEST_F(DirectorDialog, EnterInTheNameFieldLeavesAndEscapeDoesNot)
 {
     form.RegieDialog1Click();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&director));
-    director.Edit1->setFocus();
+    nameField().setFocus();
     QTest::keyClick(&director, Qt::Key_Escape);
     EXPECT_TRUE(director.isVisible());
     director.close();
     EXPECT_TRUE(director.isVisible());
     EXPECT_TRUE(form.modes.DirectorMode);
 
-    QTest::keyClick(director.Edit1, Qt::Key_End);
-    QTest::keyClicks(director.Edit1, QStringLiteral(" 2"));
-    QTest::keyClick(director.Edit1, Qt::Key_Return);
+    QTest::keyClick(&nameField(), Qt::Key_End);
+    QTest::keyClicks(&nameField(), QStringLiteral(" 2"));
+    QTest::keyClick(&nameField(), Qt::Key_Return);
     EXPECT_FALSE(director.isVisible());
     EXPECT_FALSE(form.modes.DirectorMode);
-    EXPECT_EQ(form.settings().ThemeName, "unbenannt 2");
+    EXPECT_EQ(form.settings.ThemeName, "unbenannt 2");
 }
 
 TEST_F(DirectorDialog, AcceleratorsArmTheButtonsAndFocusTheName)
@@ -221,15 +223,15 @@ TEST_F(DirectorDialog, AcceleratorsArmTheButtonsAndFocusTheName)
     form.RegieDialog1Click();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&director));
     // The name field takes the focus when the dialog comes up.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return director.Edit1->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return nameField().hasFocus(); }));
     // A button's accelerator clicks it after a short press animation.
     QTest::keyClick(&director, Qt::Key_N, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.modes.DrawArmed; }));
     QTest::keyClick(&director, Qt::Key_L, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return form.modes.DeleteArmed; }));
-    director.BitBtn3->setFocus();
+    controlOf<QPushButton>(director, "BitBtn3").setFocus();
     QTest::keyClick(&director, Qt::Key_T, Qt::AltModifier);
-    EXPECT_TRUE(director.Edit1->hasFocus());
+    EXPECT_TRUE(nameField().hasFocus());
 }
 
 TEST_F(DirectorDialog, TheChosenWallpaperIsCentredOnTheScreen)
@@ -256,7 +258,7 @@ TEST_F(DirectorDialog, TheChosenWallpaperIsCentredOnTheScreen)
         EXPECT_EQ(asked.defaultExt, QStringLiteral("BMP"));
         EXPECT_EQ(form.Image1->geometry(), QRect(c.want, c.size)) << c.name;
         EXPECT_EQ(form.Image1->picture().kind(), platform::Picture::Kind::Bitmap);
-        EXPECT_EQ(form.settings().WallpaperFile, platform::fromUnicode(path));
+        EXPECT_EQ(form.settings.WallpaperFile, platform::fromUnicode(path));
     }
     // The chooser opens on the current wallpaper.
     dialogs.answerFile(std::nullopt);
@@ -291,17 +293,17 @@ TEST_F(DirectorDialog, AWallpaperThatIsNoBitmapFailsAfterTakingTheName)
     } catch (const platform::Failure& failure) {
         EXPECT_EQ(failure.message(), "Bitmap ist ungültig");
     }
-    EXPECT_EQ(form.settings().WallpaperFile, platform::fromUnicode(path));
+    EXPECT_EQ(form.settings.WallpaperFile, platform::fromUnicode(path));
     EXPECT_EQ(form.Image1->pos(), place);
 }
 
 TEST_F(DirectorDialog, CancellingAChooserChangesNothing)
 {
     showPatternedWallpaper();
-    director.OpenDialog1.setFileName("C:\\BILD.BMP");
-    director.OpenDialog2.setFileName("C:\\MUSIK.MID");
-    director.ColorDialog1.colour = 0x00336699;
-    const auto settings = form.settings();
+    form.settings.WallpaperFile = "C:\\BILD.BMP";
+    form.settings.MusicFile = "C:\\MUSIK.MID";
+    form.settings.BackgroundColor = 0x00336699;
+    const auto settings = form.settings;
     const QImage before = picture();
     const std::int32_t colour = form.colour();
 
@@ -314,7 +316,7 @@ TEST_F(DirectorDialog, CancellingAChooserChangesNothing)
     EXPECT_EQ(dialogs.asked()[2].file.title, QStringLiteral("Hintergrundmusik wählen"));
     EXPECT_EQ(dialogs.asked()[2].file.fileName, QStringLiteral("C:\\MUSIK.MID"));
 
-    const auto after = form.settings();
+    const auto after = form.settings;
     EXPECT_EQ(after.WallpaperFile, settings.WallpaperFile);
     EXPECT_EQ(after.MusicFile, settings.MusicFile);
     EXPECT_EQ(after.BackgroundColor, settings.BackgroundColor);
@@ -326,13 +328,13 @@ TEST_F(DirectorDialog, AChosenColourColoursTheDesktopAtOnce)
 {
     dialogs.answerColour(QColor(10, 20, 30));
     director.SpeedButton7Click();
-    EXPECT_EQ(form.settings().BackgroundColor, 0x001E140A);
+    EXPECT_EQ(form.settings.BackgroundColor, 0x001E140A);
     EXPECT_EQ(form.colour(), 0x001E140A);
 }
 
 TEST_F(DirectorDialog, TheColourChooserOpensOnASystemColourAsTheDesktopShowsIt)
 {
-    director.ColorDialog1.colour = desktop::kSystemDesktopColour; // as a theme file may hold it
+    form.settings.BackgroundColor = desktop::kSystemDesktopColour; // as a theme file may hold it
     dialogs.answerColour(std::nullopt);
     director.SpeedButton7Click();
     EXPECT_EQ(dialogs.asked().at(0).colour.initial, desktop::colourOf(desktop::kSystemDesktopColour));
@@ -351,7 +353,7 @@ TEST_F(DirectorDialog, SaveWritesTheThemeWithTheNameAsItNowStands)
 {
     setHotfield(2, 1, 2, 3, 4, "Zwei", "Z.EXE");
     form.RegieDialog1Click();
-    director.Edit1->setText(QStringLiteral("Mein Thema"));
+    nameField().setText(QStringLiteral("Mein Thema"));
     const QString path = testing_support::makeTempDir() + QStringLiteral("/MEIN.DSK");
     dialogs.answerFile(path);
     director.BitBtn3Click();
@@ -372,13 +374,13 @@ TEST_F(DirectorDialog, TheMusicChooserPlaysTheChoiceAndItsCancelStopsTheMusic)
     director.SpeedButton5Click();
     EXPECT_EQ(dialogs.asked().back().file.filter, QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV"));
     EXPECT_EQ(dialogs.asked().back().file.defaultExt, QStringLiteral("MID"));
-    EXPECT_EQ(form.settings().MusicFile, platform::fromUnicode(piece));
+    EXPECT_EQ(form.settings.MusicFile, platform::fromUnicode(piece));
     EXPECT_TRUE(
         testing_support::waitUntil([&] { return testing_support::peak(audio.samples()) > 10000; }, 5000));
 
     dialogs.answerFile(std::nullopt);
     director.SpeedButton5Click();
-    EXPECT_EQ(form.settings().MusicFile, platform::fromUnicode(piece));
+    EXPECT_EQ(form.settings.MusicFile, platform::fromUnicode(piece));
     const std::size_t stoppedAt = audio.framesWritten();
     testing_support::sleepMs(400);
     EXPECT_LT(testing_support::peak(audio.samples(), stoppedAt + testing_support::framesIn(100)), 200);

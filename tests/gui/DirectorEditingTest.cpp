@@ -358,7 +358,7 @@ TEST_F(DirectorEditing, AnIconWallpaperIsOutlinedAsABitmapOfTheSameLook)
     form.RegieDialog1Click();
     EXPECT_EQ(form.Image1->picture().kind(), platform::Picture::Kind::Bitmap);
     EXPECT_EQ(form.Image1->size(), size);
-    EXPECT_EQ(form.settings().WallpaperFile, iconName);
+    EXPECT_EQ(form.settings.WallpaperFile, iconName);
     director.BitBtn1Click();
     // The icon drawn on the desktop's colour, as it was shown, and no outline left on it.
     const auto shown = platform::Picture::loadFromFile(iconName).asBitmap(desktop::colourOf(form.colour()));

@@ -9,6 +9,7 @@
 #include "desktop/HotfieldEditing.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace director_test {
 using desktop::THotfield;
 using platform::Button;
 using platform::DialogType;
+using testing_support::controlOf;
 
 inline void useSmallScreen()
 {
@@ -63,6 +65,9 @@ protected:
     void move(int x, int y) { form.Image1MouseMove(x, y); }
     void release(int x, int y) { form.Image1MouseUp(Qt::LeftButton, x, y); }
 
+    // The director dialog's theme-name field.
+    QLineEdit& nameField() { return controlOf<QLineEdit>(director, "Edit1"); }
+
     // What the picture looks like with these outlines inverted into `base`.
     static QImage withOutlines(QImage base, std::initializer_list<std::array<std::int16_t, 4>> rects)
     {
@@ -74,7 +79,7 @@ protected:
     testing_support::ScriptedDialogs dialogs;
     desktop::DesktopForms forms;
     desktop::TForm1& form = *forms.form1;
-    desktop::TForm2& director = *forms.form2;
+    desktop::TForm2& director = form.directorDialog();
 };
 
 } // namespace director_test

@@ -141,10 +141,10 @@ protected:
                     form.Laden1Click();
                     break;
                 case Way::Wallpaper:
-                    Form2->SpeedButton3Click();
+                    form.directorDialog().SpeedButton3Click();
                     break;
                 case Way::Music:
-                    Form2->SpeedButton5Click();
+                    form.directorDialog().SpeedButton5Click();
                     break;
                 case Way::Run:
                     form.Ausfhren1Click();
@@ -165,17 +165,17 @@ protected:
             break;
         case Way::Load:
         case Way::Argument:
-            EXPECT_EQ(Form2->Edit1->text(), length > 255 ? "unbenannt" : "Richtig") << length;
+            EXPECT_EQ(form.settings.ThemeName, length > 255 ? "unbenannt" : "Richtig") << length;
             break;
         case Way::Wallpaper:
         case Way::ThemeLine:
             EXPECT_EQ(form.Image1->picture().isEmpty() ? 0 : form.Image1->width(), length > 255 ? 0 : 30)
                 << length;
-            EXPECT_EQ(Form2->OpenDialog1.fileName(), length > 255 ? "" : ansi(path));
+            EXPECT_EQ(form.settings.WallpaperFile, length > 255 ? "" : ansi(path));
             break;
         case Way::Music:
             EXPECT_EQ(form.MediaPlayer1.fileName(), length > 255 ? "" : ansi(path));
-            EXPECT_EQ(Form2->OpenDialog2.fileName(), length > 255 ? "" : ansi(path));
+            EXPECT_EQ(form.settings.MusicFile, length > 255 ? "" : ansi(path));
             break;
         case Way::Run:
             // The program runs detached: give it time to leave its mark.
@@ -219,7 +219,7 @@ TEST_F(FileNameRule, AChosenNameWithACharacterOutsideTheCodePageIsRefused)
     platform::Application::handle([&] { forms.form1->Laden1Click(); });
     EXPECT_EQ(dialogs.messageTexts(), std::vector<QString>{"Ungültiger Dateiname."});
     EXPECT_EQ(forms.form1->OpenDialog1.fileName(), "VORHER.DSK");
-    EXPECT_EQ(Form2->Edit1->text(), "unbenannt");
+    EXPECT_EQ(forms.form1->settings.ThemeName, "unbenannt");
 }
 
 TEST_F(FileNameRule, TheDefaultExtensionIsAddedOnlyToANameThatDoesNotExist)

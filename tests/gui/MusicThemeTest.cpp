@@ -92,7 +92,7 @@ TEST_F(MusicTheme, AThemeWithoutMusicLeavesTheMusicPlaying)
     load(theme("A.DSK", music("long.wav", toneWave({12000}, 1500))));
     sleepMs(200);
     load(theme("B.DSK", ""));
-    EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("B.DSK")); // B was loaded whole
+    EXPECT_EQ(forms->form1->settings.ThemeName, "B.DSK"); // B was loaded whole
     EXPECT_EQ(forms->form1->theme.HotfieldCount, 1);
     sleepMs(250);
     EXPECT_GT(lastHeard(), 10000);
@@ -116,7 +116,7 @@ TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
     for (const auto& c : cases) {
         load(playing);
         forms->form1->theme.slot(1) = {};
-        Form3->Edit1->setText(QStringLiteral("vorher"));
+        forms->form1->settings.Password = "vorher";
         forms->form1->setDesktopColour(7);
 
         dialogs.clear();
@@ -126,8 +126,8 @@ TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
         ASSERT_EQ(dialogs.messageTexts().size(), 1u) << c.file;
         EXPECT_EQ(dialogs.messageTexts().front(), QString::fromUtf8(c.text) + QLatin1Char('.')) << c.file;
         // Name and wallpaper were applied; password, colour and hotfields were not read.
-        EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("BROKEN.DSK")) << c.file;
-        EXPECT_EQ(Form3->Edit1->text(), QStringLiteral("vorher")) << c.file;
+        EXPECT_EQ(forms->form1->settings.ThemeName, "BROKEN.DSK") << c.file;
+        EXPECT_EQ(forms->form1->settings.Password, "vorher") << c.file;
         EXPECT_EQ(forms->form1->colour(), 7) << c.file;
         EXPECT_TRUE(forms->form1->theme.slot(1).isEmpty()) << c.file;
 

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace desktop;
 using namespace testing_support;
@@ -61,8 +62,14 @@ protected:
     Seen look(platform::FileDialog& chooser, const std::vector<std::pair<int, QStringList>>& wanted,
               const QString& choose = {})
     {
-        Seen seen;
         chooser.setFileName(platform::fromUnicode(dir + "/"));
+        return look([&] { return chooser.execute(); }, wanted, choose);
+    }
+    // The same with the chooser that `open` shows.
+    Seen look(const std::function<bool()>& open, const std::vector<std::pair<int, QStringList>>& wanted,
+              const QString& choose = {})
+    {
+        Seen seen;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog) {
@@ -96,7 +103,7 @@ protected:
                     dialog->reject();
             }
         });
-        chosen = chooser.execute();
+        chosen = open();
         return seen;
     }
 
@@ -109,13 +116,14 @@ TEST_F(RealFileDialog, TheTargetChooserListsProgramsWithoutExtensionUnderItsFirs
 {
     const QStringList programs{"Prog.exe", "starter", "sub", "tool.sh"};
     const QStringList themes{"ALT.DSK", "sub", "thema.dsk"};
-    const Seen seen = look(Form2->OpenDialog3, {{0, programs}, {4, themes}, {0, programs}}, "starter");
+    platform::FileDialog& chooser = forms->form1->directorDialog().hotfieldTargetChooser();
+    const Seen seen = look(chooser, {{0, programs}, {4, themes}, {0, programs}}, "starter");
     EXPECT_EQ(seen.entries,
               (QStringList{"Windows Executables (*.EXE)", "DOS 64K Executables (*.COM)",
                            "DOS Batchdateien (*.BAT)", "WinDOS Files (*.PIF)", "Anderes Thema (*.DSK)"}));
     EXPECT_EQ(seen.listedUnder, (std::vector<QStringList>{programs, themes, programs}));
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(Form2->OpenDialog3.fileName(), platform::fromUnicode(dir + "/starter"));
+    EXPECT_EQ(chooser.fileName(), platform::fromUnicode(dir + "/starter"));
 }
 
 TEST_F(RealFileDialog, TheRunDialogListsProgramsAndKeepsTheirNames)
@@ -138,7 +146,14 @@ TEST_F(RealFileDialog, OtherChoosersShowTheirPatternAsWrittenAndMatchItInAnyCase
 
     writeFile(dir + "/Lied.mid", "x");
     writeFile(dir + "/TON.WAV", "x");
-    const Seen music = look(Form2->OpenDialog2, {{0, {"Lied.mid", "sub"}}, {1, {"sub", "TON.WAV"}}});
+    // The music chooser opens on the theme's music.
+    forms->form1->settings.MusicFile = platform::fromUnicode(dir + "/");
+    const Seen music = look(
+        [this] {
+            forms->form1->directorDialog().SpeedButton5Click();
+            return false;
+        },
+        {{0, {"Lied.mid", "sub"}}, {1, {"sub", "TON.WAV"}}});
     EXPECT_EQ(music.entries, (QStringList{"MIDI Mapper (*.MID)", "Digital Audio (*.WAV)"}));
     EXPECT_EQ(music.listedUnder, (std::vector<QStringList>{{"Lied.mid", "sub"}, {"sub", "TON.WAV"}}));
 }

@@ -88,13 +88,14 @@ protected:
 
     Shown shown()
     {
-        return {Form2->Edit1->text(),
-                Form2->OpenDialog1.fileName(),
-                Form2->OpenDialog2.fileName(),
-                Form3->Edit1->text(),
-                Form3->Edit2->text(),
+        const TThemeSettings& settings = form().settings;
+        return {platform::toUnicode(settings.ThemeName),
+                settings.WallpaperFile,
+                settings.MusicFile,
+                platform::toUnicode(settings.Password),
+                controlOf<QLineEdit>(form().passwordDialog(), "Edit2").text(),
                 form().colour(),
-                Form2->ColorDialog1.colour,
+                settings.BackgroundColor,
                 form().Image1->geometry(),
                 form().Image1->picture().isEmpty() ? 0u : form().Image1->picture().image().pixel(0, 0),
                 form().theme.HotfieldCount,
@@ -221,7 +222,7 @@ TEST_F(ThemeLoadSave, LfOnlyFileFailsAtThePicture)
     dialogs.answerMessage(Button::Ok);
     load(path("UNIX.DSK"));
     EXPECT_EQ(errors(), std::vector<QString>{"Unbekannte Bilddateierweiterung (.)."});
-    EXPECT_TRUE(Form2->Edit1->text().startsWith("Unix\n"));
+    EXPECT_TRUE(form().settings.ThemeName.starts_with("Unix\n"));
 }
 
 TEST_F(ThemeLoadSave, FileEndingAfterLine4LoadsBlackWithEmptySlots)
@@ -260,7 +261,7 @@ TEST_F(ThemeLoadSave, LoadCommandAsksForTheFile)
     write("GEWAEHLT.DSK", lines);
     dialogs.answerFile(dir + "/GEWAEHLT"); // typed without extension
     platform::Application::handle([&] { form().Laden1Click(); });
-    EXPECT_EQ(Form2->Edit1->text(), "Gewählt");
+    EXPECT_EQ(form().settings.ThemeName, "Gew\xE4hlt");
     EXPECT_EQ(form().OpenDialog1.fileName(), path("GEWAEHLT.DSK"));
 }
 

@@ -7,7 +7,9 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace testing_support {
@@ -40,6 +42,16 @@ public:
 private:
     QString old_;
 };
+
+// The control of `form` whose object name is `name`: forms keep their controls to themselves and
+// name them, so tests reach them as a user does, by what they are. Raises when there is none.
+template <class Control = QWidget> Control& controlOf(const QWidget& form, const char* name)
+{
+    auto* control = form.findChild<Control*>(QString::fromLatin1(name));
+    if (!control)
+        throw std::logic_error(std::string("no control ") + name);
+    return *control;
+}
 
 // The message of the failure `operation` raises, or "no failure".
 std::string failureOf(const std::function<void()>& operation);

@@ -78,11 +78,6 @@ DiskAudio::Mark DiskAudio::mark()
     return here;
 }
 
-Samples DiskAudio::samples() const
-{
-    return samplesOf(capturePath(newestCapture()), 0);
-}
-
 Samples DiskAudio::samplesSince(const Mark& from) const
 {
     const int newest = newestCapture();

@@ -34,18 +34,10 @@ public:
     DiskAudio();
     // Marks what was written so far; devices opened from now on write a new capture.
     Mark mark();
-    // The samples of the newest capture, both channels interleaved.
-    Samples samples() const;
-    // The samples written after `from`: by the newest device when one opened since, else the
-    // rest of the capture the mark was set in.
-    Samples samplesSince(const Mark& from) const;
-    // How many sample frames the newest capture holds.
-    std::size_t framesWritten() const;
-    // A device of this program still writes the newest capture.
-    bool deviceWrites() const;
 
-    // Waits until `enough` holds for the samples since `from` and gives them back. After a
-    // deadline that only bounds a failure, the test fails with `what` it waited for.
+    // Waits until `enough` holds for the samples written since `from` (both channels
+    // interleaved) and gives them back. After a deadline that only bounds a failure, the test
+    // fails with `what` it waited for.
     Samples waitFor(const Mark& from, const std::string& what,
                     const std::function<bool(const Samples&)>& enough) const;
     // Waits until a sample since `from` is louder than `level`.
@@ -57,6 +49,13 @@ public:
 private:
     QString capturePath(int capture) const;
     int newestCapture() const;
+    // The samples written after `from`: by the newest device when one opened since, else the
+    // rest of the capture the mark was set in.
+    Samples samplesSince(const Mark& from) const;
+    // How many sample frames the newest capture holds.
+    std::size_t framesWritten() const;
+    // A device of this program still writes the newest capture.
+    bool deviceWrites() const;
     Samples poll(const Mark& from, const std::string& what, const std::function<bool(const Samples&)>& enough,
                  bool orUntilClosed) const;
 

@@ -46,8 +46,7 @@ TEST(BadInput, MusicWhoseFileVanishesAfterOpeningStillPlays)
     player.open();
     ASSERT_TRUE(QFile::remove(path));
     player.play();
-    sleepMs(500);
-    EXPECT_GT(peak(audio.samples()), 6000);
+    audio.waitUntilHeard(6000);
     player.close();
 
     // The next open of the vanished file fails with the player's own message.

@@ -48,7 +48,7 @@ QString refusal(const char* character)
 }
 
 // The warning of a line that hides what is typed: it does not show the character either.
-const QString hiddenRefusal = QStringLiteral("Das Zeichen ist im Zeichensatz nicht enthalten.");
+const QString kHiddenRefusal = QStringLiteral("Das Zeichen ist im Zeichensatz nicht enthalten.");
 
 class CodePageInput : public ::testing::Test
 {
@@ -97,9 +97,9 @@ TEST_F(CodePageInput, PasswordsOutsideTheCodePageAreRefusedAsTypedAndNeverMatch)
         {"??????", "??????", {}, {{"??????", true}, {"ЖЖЖЖЖЖ", false}, {"пароль", false}}},
         // ...but a word the code page cannot hold never becomes one: the field takes nothing of
         // it, says so once, and the theme stays without a password.
-        {"пароль", "", {hiddenRefusal}, {}},
-        {"ab😀c", "abc", {hiddenRefusal}, {{"abc", true}, {"ab😀c", false}, {"ab?c", false}}},
-        {"€uro中", "\x80uro", {hiddenRefusal}, {{"€uro", true}, {"€uro中", false}}},
+        {"пароль", "", {kHiddenRefusal}, {}},
+        {"ab😀c", "abc", {kHiddenRefusal}, {{"abc", true}, {"ab😀c", false}, {"ab?c", false}}},
+        {"€uro中", "\x80uro", {kHiddenRefusal}, {{"€uro", true}, {"€uro中", false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

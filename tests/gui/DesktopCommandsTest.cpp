@@ -135,7 +135,9 @@ TEST_F(DesktopCommands, AFailingThemeSwitchEndsThePassWithTheLoadersMessage)
     EXPECT_EQ(dialogs.messageTexts().front(), "Datei nicht gefunden.");
     EXPECT_EQ(dialogs.asked().front().message.title, "Zentaro");
     EXPECT_FALSE(form().modes.AutoLoad);
-    EXPECT_FALSE(QFile::exists(dir + "/launched.txt"));
+    // A program started now leaves its mark after one the pass would have started before.
+    platform::Application::handle([&] { form().LaunchTarget(recorder("after")); });
+    EXPECT_EQ(launched(1), QStringList{"<after>"});
 }
 
 TEST_F(DesktopCommands, ALongThemeTargetLoadsTheThemeItNamesWhole)

@@ -375,15 +375,16 @@ TEST_F(DirectorDialog, TheMusicChooserPlaysTheChoiceAndItsCancelStopsTheMusic)
     EXPECT_EQ(dialogs.asked().back().file.filter, QStringLiteral("MIDI Mapper|*.MID|Digital Audio|*.WAV"));
     EXPECT_EQ(dialogs.asked().back().file.defaultExt, QStringLiteral("MID"));
     EXPECT_EQ(form.settings.MusicFile, platform::fromUnicode(piece));
-    EXPECT_TRUE(
-        testing_support::waitUntil([&] { return testing_support::peak(audio.samples()) > 10000; }, 5000));
+    audio.waitUntilHeard(10000);
 
     dialogs.answerFile(std::nullopt);
     director.SpeedButton5Click();
     EXPECT_EQ(form.settings.MusicFile, platform::fromUnicode(piece));
-    const std::size_t stoppedAt = audio.framesWritten();
-    testing_support::sleepMs(400);
-    EXPECT_LT(testing_support::peak(audio.samples(), stoppedAt + testing_support::framesIn(100)), 200);
+    // Silence, written or because no device writes any more, once what the device had taken
+    // before has come out.
+    const auto stopped = audio.mark();
+    const auto after = audio.waitForFrames(testing_support::framesIn(400), stopped);
+    EXPECT_LT(testing_support::peak(after, testing_support::framesIn(100)), 200);
 }
 
 TEST_F(DirectorDialog, HelpOpensTheContentsThenTheDirectorTopic)

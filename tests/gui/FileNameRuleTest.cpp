@@ -7,6 +7,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestApp.h"
 #include "tests/support/ThemeFixtures.h"
+#include "tests/support/X11Session.h"
 
 #include <gtest/gtest.h>
 
@@ -178,10 +179,14 @@ protected:
             EXPECT_EQ(form.settings.MusicFile, length > 255 ? "" : ansi(path));
             break;
         case Way::Run:
-            // The program runs detached: give it time to leave its mark.
-            for (int waited = 0; waited < (length <= 255 ? 8000 : 500) && !QFile::exists(marker);
-                 waited += 50)
-                sleepMs(50);
+            // The program runs detached: wait for its mark. A refused name is refused before
+            // anything starts; what a fault started anyway gets a moment to give itself away.
+            if (length <= 255) {
+                EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }, 30000)) << length;
+            } else {
+                EXPECT_FALSE(dialogs.messageTexts().empty()) << "refused without a word";
+                waitUntil([&] { return QFile::exists(marker); }, 500);
+            }
             after = filesUnder(dir);
             if (after.erase(shortName(marker))) {
                 EXPECT_EQ(readFile(marker), "right\n") << length;

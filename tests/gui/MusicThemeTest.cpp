@@ -20,6 +20,9 @@ namespace text = platform::media_text;
 
 namespace {
 
+// Well above what resampling noise or a dither could produce.
+constexpr int kAudible = 1000;
+
 class MusicTheme : public ::testing::Test
 {
 protected:
@@ -62,13 +65,6 @@ protected:
         platform::Application::handle([&] { forms->form1->loadGivenTheme(themeFile); });
     }
 
-    // The loudest sample of the last 100 ms heard.
-    int lastHeard() const
-    {
-        const auto samples = audio.samples();
-        return peak(samples, samples.size() / 2 - std::min(samples.size() / 2, framesIn(100)));
-    }
-
     ScriptedDialogs dialogs; // an error box nobody expected fails the test
     DiskAudio audio;
     QString dir = makeTempDir();
@@ -79,23 +75,28 @@ TEST_F(MusicTheme, LoadingTheSameThemeAgainStartsItsMusicFromTheBeginning)
 {
     const AnsiText piece = music("start.wav", toneWave({20000, 2000, 2000, 2000, 2000}, 300));
     const AnsiText themeFile = theme("A.DSK", piece);
+    const auto first = audio.mark();
     load(themeFile);
-    sleepMs(500);
-    EXPECT_LT(lastHeard(), 2500); // into the soft part
+    const auto intoTheRest =
+        audio.waitFor(first, "the loud start and 200 ms of the rest", [](const Samples& heard) {
+            return heard.size() / 2 > firstLouder(heard, 15000) + framesIn(500);
+        });
+    EXPECT_LT(lastPeak(intoTheRest, 100), 2500); // into the soft part
+    const auto again = audio.mark();
     load(themeFile);
-    sleepMs(150);
-    EXPECT_GT(lastHeard(), 15000);
+    audio.waitUntilHeard(15000, again);
 }
 
 TEST_F(MusicTheme, AThemeWithoutMusicLeavesTheMusicPlaying)
 {
     load(theme("A.DSK", music("long.wav", toneWave({12000}, 1500))));
-    sleepMs(200);
+    audio.waitUntilHeard(10000);
+    const auto loaded = audio.mark();
     load(theme("B.DSK", ""));
     EXPECT_EQ(forms->form1->settings.ThemeName, "B.DSK"); // B was loaded whole
     EXPECT_EQ(forms->form1->theme.HotfieldCount, 1);
-    sleepMs(250);
-    EXPECT_GT(lastHeard(), 10000);
+    const auto after = audio.waitForFrames(framesIn(250), loaded);
+    EXPECT_GT(lastPeak(after, 100), 10000);
 }
 
 TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
@@ -114,7 +115,9 @@ TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
     };
     const AnsiText playing = theme("PLAYING.DSK", music("long.wav", toneWave({12000}, 3000)));
     for (const auto& c : cases) {
+        const auto start = audio.mark();
         load(playing);
+        audio.waitUntilHeard(kAudible, start);
         forms->form1->theme.slot(1) = {};
         forms->form1->settings.Password = "vorher";
         forms->form1->setDesktopColour(7);
@@ -122,7 +125,7 @@ TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
         dialogs.clear();
         dialogs.answerMessage(platform::Button::Ok);
         load(theme("BROKEN.DSK", c.file));
-        const std::size_t failedAt = audio.framesWritten();
+        const auto failed = audio.mark();
         ASSERT_EQ(dialogs.messageTexts().size(), 1u) << c.file;
         EXPECT_EQ(dialogs.messageTexts().front(), QString::fromUtf8(c.text) + QLatin1Char('.')) << c.file;
         // Name and wallpaper were applied; password, colour and hotfields were not read.
@@ -131,8 +134,9 @@ TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
         EXPECT_EQ(forms->form1->colour(), 7) << c.file;
         EXPECT_TRUE(forms->form1->theme.slot(1).isEmpty()) << c.file;
 
-        sleepMs(200);
-        EXPECT_EQ(peak(audio.samples(), failedAt + 2 * 2048), 0) << c.file;
+        // Silence, written or because no device writes any more: what the device had already
+        // taken before the failure may still come out.
+        EXPECT_EQ(peak(audio.waitForFrames(2 * 2048 + framesIn(200), failed), 2 * 2048), 0) << c.file;
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "tests/support/TestApp.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace testing_support {
@@ -28,34 +30,115 @@ void putBig32(std::string& out, unsigned long value)
         out += char((value >> shift) & 0xFF);
 }
 
-} // namespace
+// One frame: a 16-bit sample for each of the two channels.
+constexpr qint64 kFrameBytes = 4;
+// Bounds only a failure: a device that keeps up writes what any test needs within seconds.
+constexpr auto kPatience = std::chrono::seconds(30);
+constexpr auto kPoll = std::chrono::milliseconds(20);
 
-DiskAudio::DiskAudio()
+Samples samplesOf(const QString& path, std::size_t fromFrame)
 {
-    path_ = makeTempDir() + QStringLiteral("/capture.raw");
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path_));
-}
-
-std::vector<std::int16_t> DiskAudio::samples() const
-{
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(static_cast<qint64>(fromFrame) * kFrameBytes))
         return {};
     const QByteArray bytes = file.readAll();
-    std::vector<std::int16_t> out(static_cast<std::size_t>(bytes.size()) / 2);
+    Samples out(static_cast<std::size_t>(bytes.size()) / kFrameBytes * 2);
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<std::int16_t>(std::uint8_t(bytes[qsizetype(2 * i)]) |
                                            std::uint8_t(bytes[qsizetype(2 * i + 1)]) << 8);
     return out;
 }
 
-std::size_t DiskAudio::framesWritten() const
+} // namespace
+
+DiskAudio::DiskAudio() : dir_(makeTempDir())
 {
-    return static_cast<std::size_t>(QFileInfo(path_).size()) / 4;
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(capturePath(capture_)));
 }
 
-int peak(const std::vector<std::int16_t>& samples, std::size_t fromFrame, long long toFrame)
+QString DiskAudio::capturePath(int capture) const
+{
+    return dir_ + QStringLiteral("/capture-%1.raw").arg(capture);
+}
+
+int DiskAudio::newestCapture() const
+{
+    for (int capture = capture_; capture > 0; --capture)
+        if (QFile::exists(capturePath(capture)))
+            return capture;
+    return 0;
+}
+
+DiskAudio::Mark DiskAudio::mark()
+{
+    const Mark here{newestCapture(), framesWritten()};
+    ++capture_;
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(capturePath(capture_)));
+    return here;
+}
+
+Samples DiskAudio::samplesSince(const Mark& from) const
+{
+    const int newest = newestCapture();
+    return newest > from.capture ? samplesOf(capturePath(newest), 0)
+                                 : samplesOf(capturePath(from.capture), from.frame);
+}
+
+std::size_t DiskAudio::framesWritten() const
+{
+    return static_cast<std::size_t>(QFileInfo(capturePath(newestCapture())).size()) / kFrameBytes;
+}
+
+bool DiskAudio::deviceWrites() const
+{
+    const QString capture = QFileInfo(capturePath(newestCapture())).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == capture)
+            return true;
+    return false;
+}
+
+Samples DiskAudio::waitFor(const Mark& from, const std::string& what,
+                           const std::function<bool(const Samples&)>& enough) const
+{
+    return poll(from, what, enough, false);
+}
+
+Samples DiskAudio::poll(const Mark& from, const std::string& what,
+                        const std::function<bool(const Samples&)>& enough, bool orUntilClosed) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    for (;;) {
+        // Asked first: a device closed by now has written all it will.
+        const bool closed = orUntilClosed && !deviceWrites();
+        Samples heard = samplesSince(from);
+        if (closed || enough(heard))
+            return heard;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "waited in vain for " << what << ": " << heard.size() / 2
+                          << " frames written, the loudest " << peak(heard);
+            return heard;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+Samples DiskAudio::waitUntilHeard(int level, const Mark& from) const
+{
+    return waitFor(from, "a sample louder than " + std::to_string(level),
+                   [level](const Samples& heard) { return peak(heard) > level; });
+}
+
+Samples DiskAudio::waitForFrames(std::size_t frames, const Mark& from) const
+{
+    return poll(
+        from, std::to_string(frames) + " frames written",
+        [frames](const Samples& heard) { return heard.size() / 2 >= frames; }, true);
+}
+
+int peak(const Samples& samples, std::size_t fromFrame, long long toFrame)
 {
     const std::size_t end =
         toFrame < 0 ? samples.size() : std::min(samples.size(), static_cast<std::size_t>(toFrame) * 2);
@@ -65,7 +148,13 @@ int peak(const std::vector<std::int16_t>& samples, std::size_t fromFrame, long l
     return most;
 }
 
-std::size_t firstLouder(const std::vector<std::int16_t>& samples, int level)
+int lastPeak(const Samples& samples, int ms)
+{
+    const std::size_t frames = samples.size() / 2;
+    return peak(samples, frames - std::min(frames, framesIn(ms)));
+}
+
+std::size_t firstLouder(const Samples& samples, int level)
 {
     for (std::size_t i = 0; i < samples.size(); ++i)
         if (std::abs(int(samples[i])) > level)
@@ -119,11 +208,6 @@ std::string chordMidi(int ms)
     out += "MTrk";
     putBig32(out, track.size());
     return out + track;
-}
-
-void sleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace testing_support

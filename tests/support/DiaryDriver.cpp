@@ -1,5 +1,8 @@
 #include "tests/support/DiaryDriver.h"
 
+#include <gtest/gtest.h>
+
+// After googletest: Xlib defines None, a name googletest uses.
 #include <QRegularExpression>
 #include <X11/Xlib.h>
 
@@ -36,11 +39,24 @@ std::unique_ptr<Process> DiaryDriver::start(const QStringList& extraEnv)
 void DiaryDriver::attach()
 {
     window_ = x_.waitForWindow(kCaption);
-    if (window_.isEmpty())
+    if (!waited(!window_.isEmpty(), "a window captioned " + kCaption.toStdString()))
         return;
     x_.xdotool({"windowactivate", "--sync", window_});
     // Until the window is drawn, a click could reach nothing.
-    waitUntil([&] { return inkIn(QRect(16, 103, 56, 122), QColor(132, 132, 255)) > 1000; }, 10000);
+    waited(waitUntil([&] { return inkIn(QRect(16, 103, 56, 122), QColor(132, 132, 255)) > 1000; }, 10000),
+           "the picture drawn in the window");
+}
+
+bool DiaryDriver::waited(bool done, const std::string& what) const
+{
+    if (!done)
+        ADD_FAILURE() << "quorvant: waited in vain for " << what;
+    return done;
+}
+
+void DiaryDriver::taken(const std::string& input) const
+{
+    waited(x_.inputTaken(window_), "the diary to take " + input);
 }
 
 QPoint DiaryDriver::pictureOrigin() const
@@ -58,7 +74,7 @@ void DiaryDriver::clickPicture(int x, int y)
     const QPoint at = pictureOrigin() + QPoint(x, y) * scale_;
     x_.xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     x_.click();
-    x_.inputTaken(window_);
+    taken("a click at " + std::to_string(x) + "," + std::to_string(y));
 }
 
 void DiaryDriver::type(const QString& text)
@@ -67,8 +83,9 @@ void DiaryDriver::type(const QString& text)
     // character beyond the keyboard's and would map the next one onto the same key before the
     // first was taken.
     for (char32_t c : text.toUcs4()) {
-        x_.xdotool({"type", QString::fromUcs4(&c, 1)});
-        x_.inputTaken(window_);
+        const QString typed = QString::fromUcs4(&c, 1);
+        x_.xdotool({"type", typed});
+        taken("the typed \"" + typed.toStdString() + "\"");
     }
 }
 
@@ -80,19 +97,20 @@ void DiaryDriver::addKeysFor(const QString& text) const
 void DiaryDriver::key(const QString& name)
 {
     x_.key(name);
-    x_.inputTaken(window_);
+    taken("the key " + name.toStdString());
 }
 
 bool DiaryDriver::openLog(const QString& password)
 {
     x_.xdotool({"windowactivate", "--sync", window_});
     clickPicture(20, 60); // FILE
-    if (!waitUntil([&] { return inkIn(QRect(97, 52, 122, 13), kTeal) > 20; }, 10000))
+    if (!waited(waitUntil([&] { return inkIn(QRect(97, 52, 122, 13), kTeal) > 20; }, 10000),
+                "the password prompt after a click on FILE"))
         return false;
     type(password);
     key(QStringLiteral("Return"));
     // The memo's teal letters show once the password was taken; there are none before.
-    return waitUntil([&] { return memoInk() > 20; }, 10000);
+    return waited(waitUntil([&] { return memoInk() > 20; }, 10000), "the memo to open after the password");
 }
 
 QImage DiaryDriver::picture() const
@@ -155,7 +173,7 @@ void DiaryDriver::askToClose() const
 bool DiaryDriver::close(Process& process) const
 {
     askToClose();
-    return process.waitFor(10s).has_value();
+    return waited(process.waitFor(10s).has_value(), "the diary to end after the close button's request");
 }
 
 } // namespace testing_support

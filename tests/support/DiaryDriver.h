@@ -1,6 +1,7 @@
 #pragma once
 // Drives quorvant on a test's X server as a person does: clicks on the picture's zones, keys
-// typed one at a time, the close button's request, and looks at the window's pixels.
+// typed one at a time, the close button's request, and looks at the window's pixels. Each wait
+// of the driver that runs out fails the test, saying what it waited for.
 
 #include "tests/support/X11Session.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 namespace testing_support {
 
@@ -54,6 +56,10 @@ public:
 
 private:
     QPoint pictureOrigin() const;
+    // A wait that ran out fails the test, saying what it waited for; gives back `done`.
+    bool waited(bool done, const std::string& what) const;
+    // Waits until the diary has taken the input sent before.
+    void taken(const std::string& input) const;
 
     const X11Session& x_;
     QString dir_;

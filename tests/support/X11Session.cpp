@@ -2,17 +2,23 @@
 
 #include "platform/files/Files.h"
 
+#include <gtest/gtest.h>
+
+// After googletest: Xlib defines None, a name googletest uses.
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,8 +29,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int kQuiet = -1;
+
+// Starts `program`; its stdout and stderr go to `output`, or nowhere when that is kQuiet.
 pid_t spawn(const QString& program, const QStringList& args, const QStringList& extraEnv, const QString& dir,
-            bool quiet)
+            int output)
 {
     // Arguments keep their bytes, also those that are no UTF-8 (see platform::systemName).
     std::vector<std::string> argStore{platform::systemName(program)};
@@ -63,11 +72,9 @@ pid_t spawn(const QString& program, const QStringList& args, const QStringList& 
         ::setpgid(0, 0);
         if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
             ::_exit(126);
-        if (quiet) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
+        const int sink = output == kQuiet ? ::open("/dev/null", O_RDWR) : output;
+        ::dup2(sink, 1);
+        ::dup2(sink, 2);
         ::execvpe(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -91,6 +98,67 @@ void stop(pid_t pid)
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
 }
+
+// What the programs a test started wrote to stdout and stderr, kept in memory files and shown
+// when the test fails: a failure then reads with the program's own account of it.
+class OutputOnFailure : public ::testing::EmptyTestEventListener
+{
+public:
+    struct Output
+    {
+        QString command;
+        pid_t pid;
+        int fd;
+    };
+
+    // Installed with the first program a test program starts; googletest owns it.
+    static OutputOnFailure& instance()
+    {
+        static OutputOnFailure* const listener = [] {
+            auto* made = new OutputOnFailure;
+            ::testing::UnitTest::GetInstance()->listeners().Append(made);
+            return made;
+        }();
+        return *listener;
+    }
+
+    void add(const Output& output) { outputs_.push_back(output); }
+
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        for (const Output& output : outputs_) {
+            if (test.result()->Failed())
+                print(output);
+            ::close(output.fd);
+        }
+        outputs_.clear();
+    }
+
+private:
+    static void print(const Output& output)
+    {
+        std::string text;
+        char buffer[65536];
+        for (off_t at = 0;;) {
+            const ssize_t got = ::pread(output.fd, buffer, sizeof buffer, at);
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+            at += got;
+        }
+        const std::string command = output.command.left(120).toStdString();
+        if (text.empty()) {
+            std::printf("--- %s (pid %d) wrote nothing\n", command.c_str(), int(output.pid));
+        } else {
+            std::printf("--- what %s (pid %d) wrote:\n", command.c_str(), int(output.pid));
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::printf("%s--- end of pid %d\n", text.back() == '\n' ? "" : "\n", int(output.pid));
+        }
+        std::fflush(stdout);
+    }
+
+    std::vector<Output> outputs_;
+};
 
 bool displayAnswers(const QString& display)
 {
@@ -120,8 +188,18 @@ bool mouseFree(const QString& display)
 
 Process::Process(const QString& program, const QStringList& args, const QStringList& extraEnv,
                  const QString& workingDir)
-    : pid_(spawn(program, args, extraEnv, workingDir, false))
 {
+    const int output = ::memfd_create("program-output", MFD_CLOEXEC);
+    if (output < 0)
+        throw std::runtime_error("no memory file for a program's output");
+    try {
+        pid_ = spawn(program, args, extraEnv, workingDir, output);
+    } catch (...) {
+        ::close(output);
+        throw;
+    }
+    OutputOnFailure::instance().add(
+        {(QStringList{QFileInfo(program).fileName()} + args).join(QLatin1Char(' ')), pid_, output});
 }
 
 Process::~Process()
@@ -163,6 +241,9 @@ void Process::kill()
 
 X11Session::X11Session(int width, int height, bool windowManager)
 {
+    // A ping or a close request to a window whose program has ended must not end the test
+    // program: the check that waits for the answer fails instead, saying what it waited for.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // Xvfb picks a free display number itself and tells it through a pipe, so test programs
     // starting at the same moment never end up on one server.
     // -noreset: otherwise the server resets each time its last client leaves (the probe
@@ -176,7 +257,7 @@ X11Session::X11Session(int width, int height, bool windowManager)
                   {QStringLiteral("-displayfd"), QString::number(writeEnd), QStringLiteral("-screen"),
                    QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
                    QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
-                  {}, {}, true);
+                  {}, {}, kQuiet);
     ::close(writeEnd);
     std::string number;
     pollfd readable{pipeFds[0], POLLIN, 0};
@@ -195,7 +276,7 @@ X11Session::X11Session(int width, int height, bool windowManager)
     if (xvfb_ < 0)
         throw std::runtime_error("Xvfb did not start");
     if (windowManager) {
-        wm_ = spawn(QStringLiteral("openbox"), {}, env(), {}, true);
+        wm_ = spawn(QStringLiteral("openbox"), {}, env(), {}, kQuiet);
         // A test that asked for a window manager means its frames and focus: going on without
         // one would only fail later and less clearly.
         const bool managing = waitUntil(

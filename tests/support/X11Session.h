@@ -14,7 +14,8 @@
 
 namespace testing_support {
 
-// A child process with its own environment; killed when the object goes.
+// A child process with its own environment; killed when the object goes. What it writes to
+// stdout and stderr is kept and shown when the test fails.
 class Process
 {
 public:

@@ -62,14 +62,15 @@ TEST_F(MediaPlayerTest, WaveAndMidiFilesAreHeard)
         QFile::encodeName(corpusPath("midi/jazzsoft__test-all-gm-sounds.mid")).toStdString(),
     };
     for (const auto& file : files) {
+        SCOPED_TRACE(file);
+        const auto start = audio.mark();
         MediaPlayer player;
         player.setFileName(file);
         player.open();
         player.play();
-        EXPECT_TRUE(player.playError().empty()) << file << ": " << player.playError();
-        sleepMs(400);
+        EXPECT_TRUE(player.playError().empty()) << player.playError();
+        audio.waitUntilHeard(kAudible, start);
         player.close();
-        EXPECT_GT(peak(audio.samples()), kAudible) << file;
     }
 }
 
@@ -85,15 +86,19 @@ TEST_F(MediaPlayerTest, MusicPlaysOnceAndEndsByItself)
         {fixture("short.mid", chordMidi(200)), 200},
     };
     for (const auto& piece : pieces) {
+        const auto start = audio.mark();
         MediaPlayer player;
         player.setFileName(piece.file);
         player.open();
         player.play();
-        sleepMs(1400);
-        const auto samples = audio.samples();
         // Measured from the first note: the device may have run silent while the piece loaded.
         // It ran on well past the end, and after the piece (and a synthesizer's release) it
         // stayed quiet instead of starting over.
+        const auto samples =
+            audio.waitFor(start, "the piece and 1.2 s after its first note", [](const Samples& heard) {
+                const std::size_t onset = firstLouder(heard, kAudible);
+                return onset < heard.size() / 2 && heard.size() / 2 > onset + framesIn(1200);
+            });
         const std::size_t onset = firstLouder(samples, kAudible);
         ASSERT_GT(samples.size() / 2, onset + framesIn(1200)) << piece.file;
         EXPECT_LT(peak(samples, onset + framesIn(piece.lengthMs + 600)), kQuiet) << piece.file;
@@ -108,22 +113,21 @@ TEST_F(MediaPlayerTest, StopSilencesAtOnceAndKeepsTheFileOpen)
     player.setFileName(file);
     player.open();
     player.play();
-    sleepMs(300);
+    audio.waitUntilHeard(kAudible);
     player.stop();
-    const std::size_t stoppedAt = audio.framesWritten();
-    sleepMs(300);
-    auto samples = audio.samples();
-    EXPECT_GT(peak(samples, 0, stoppedAt), kAudible);
-    // What the device had already taken before stop returned may still come out.
-    EXPECT_EQ(peak(samples, stoppedAt + 2 * 2048), 0);
+    const auto stopped = audio.mark();
+    // What the device had already taken before stop returned may still come out; after that,
+    // 300 ms of the silence a device that plays on writes.
+    const auto after = audio.waitForFrames(2 * 2048 + framesIn(300), stopped);
+    EXPECT_GE(after.size() / 2, 2 * 2048 + framesIn(300)) << "the device closed";
+    EXPECT_EQ(peak(after, 2 * 2048), 0);
     EXPECT_TRUE(player.isOpen());
     EXPECT_EQ(player.fileName(), file);
 
     // Play goes on from where it stopped; stopping twice, or with nothing open, is harmless.
-    const std::size_t resumedAt = audio.framesWritten();
+    const auto resumed = audio.mark();
     player.play();
-    sleepMs(200);
-    EXPECT_GT(peak(audio.samples(), resumedAt), kAudible);
+    audio.waitUntilHeard(kAudible, resumed);
     player.stop();
     player.stop();
     player.close();
@@ -133,31 +137,37 @@ TEST_F(MediaPlayerTest, StopSilencesAtOnceAndKeepsTheFileOpen)
 
 TEST_F(MediaPlayerTest, OpeningAgainReplacesWhatPlays)
 {
-    // Judged by the last 100 ms heard, whether or not the new device starts a new capture.
     MediaPlayer player;
     player.setFileName(fixture("loud.wav", toneWave({20000}, 1500)));
     player.open();
     player.play();
-    sleepMs(200);
+    audio.waitUntilHeard(15000);
+    const auto replaced = audio.mark();
     player.setFileName(fixture("soft.wav", toneWave({2000}, 1500)));
     player.open();
     player.play();
-    sleepMs(300);
-    auto samples = audio.samples();
-    const int heard = peak(samples, samples.size() / 2 - framesIn(100));
+    // 300 ms from the first sound after the new open; the loud piece would still play then.
+    const auto samples = audio.waitFor(replaced, "300 ms of the soft piece", [](const Samples& heard) {
+        return heard.size() / 2 > firstLouder(heard, 1000) + framesIn(300);
+    });
+    const int heard = peak(samples, firstLouder(samples, 1000) + framesIn(200));
     EXPECT_GT(heard, 1000);
     EXPECT_LT(heard, 2500); // the loud piece is gone, not mixed in
 
     // The same piece again starts from its beginning: a loud start, then a soft rest.
+    const auto first = audio.mark();
     player.setFileName(fixture("start.wav", toneWave({20000, 2000, 2000, 2000}, 300)));
     player.open();
     player.play();
-    sleepMs(500);
+    const auto intoTheRest =
+        audio.waitFor(first, "the loud start and 200 ms of the rest", [](const Samples& heard) {
+            return heard.size() / 2 > firstLouder(heard, 15000) + framesIn(500);
+        });
+    EXPECT_LT(lastPeak(intoTheRest, 100), 2500);
+    const auto again = audio.mark();
     player.open();
     player.play();
-    sleepMs(150);
-    samples = audio.samples();
-    EXPECT_GT(peak(samples, samples.size() / 2 - framesIn(100)), 15000);
+    audio.waitUntilHeard(15000, again);
 }
 
 TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)
@@ -231,9 +241,8 @@ TEST_F(MediaPlayerTest, WithoutAudioOutputOpenFailsAndLaterOpensWork)
     qputenv("SDL_AUDIODRIVER", "disk");
     EXPECT_EQ(openFailure(player, tone), "");
     player.play();
-    sleepMs(150);
+    audio.waitUntilHeard(kAudible);
     player.close();
-    EXPECT_GT(peak(audio.samples()), kAudible);
 }
 
 // The audio stack is loaded when the first music is opened. Where it is missing, every check

@@ -139,6 +139,7 @@ TEST_F(RealZt, TargetsChosenWithoutExtensionAreSavedAsTypedAndStartOnAClick)
         },
         8000))
         << ran().join(',').toStdString();
+    EXPECT_TRUE(x.inputTaken(zt->waitForWindow()));
     EXPECT_TRUE(zt->running());
 }
 

@@ -66,6 +66,7 @@ TEST_F(DesktopHelp, HelpCommandsStartOneViewerAndReuseIt)
     EXPECT_TRUE(waitUntil([&] { return !viewerTitle().isEmpty() && viewerTitle() != contents; }, 8000))
         << contents.toStdString();
     EXPECT_EQ(viewers(), 1);
+    EXPECT_TRUE(x.inputTaken(zentaro));
     EXPECT_TRUE(zt->running());
 }
 
@@ -82,10 +83,14 @@ TEST_F(DesktopHelp, AMissingHelpFileIsReportedByTheViewerAndZtGoesOn)
     x.key("F1");
     const QString box = x.waitForWindow("Fehler", 10000);
     ASSERT_FALSE(box.isEmpty());
+    // zt answers a ping sent after the box showed, and again after the box went.
+    const QString zentaro = x.windowsNamed("Zentaro", true).value(0);
+    EXPECT_TRUE(x.inputTaken(zentaro));
     EXPECT_TRUE(zt->running());
     x.xdotool({"windowactivate", "--sync", box});
     x.key("Return");
     EXPECT_TRUE(waitUntil([&] { return x.windowsNamed("Fehler", true).isEmpty(); }, 5000));
+    EXPECT_TRUE(x.inputTaken(zentaro));
     EXPECT_TRUE(zt->running());
 }
 

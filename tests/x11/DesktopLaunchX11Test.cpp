@@ -131,7 +131,9 @@ TEST_F(DesktopLaunch, HiddenMenuBarLeavesShortcutsDeadAndTheRightButtonOpensTheC
     EXPECT_TRUE(waitUntil([&] { return x.screenshot().pixelColor(512, 384) != QColor(Qt::darkGreen); }))
         << "Ctrl+N did not empty the theme";
     clickPicture(50, 50);
-    // Nothing to wait for when nothing starts: the program is given the time it took above.
+    // zt has taken the click once it answers a ping sent after it; a program it started would
+    // then have the time it took above to leave its mark.
+    EXPECT_TRUE(x.inputTaken(zt->waitForWindow()));
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(lines("/args.txt", 1).size(), 1);
 }

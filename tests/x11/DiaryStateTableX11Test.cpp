@@ -33,7 +33,7 @@ std::string smallLog()
 }
 
 // What a cell ends with.
-enum Outcome : char {
+enum class Outcome : char {
     Unchanged = 'u', // goes on; closed afterwards, the log holds what the state held
     Typed = 't',     // goes on; the column's text went into the memo at its end
     Emptied = 'e',   // goes on; the memo was emptied
@@ -232,7 +232,7 @@ TEST_P(DiaryStateTable, EachActionInTheRowsState)
             break;
         }
 
-        const bool ends = outcome == Closed || outcome == Ended;
+        const bool ends = outcome == Outcome::Closed || outcome == Outcome::Ended;
         if (ends) {
             EXPECT_TRUE(process.waitFor(15s).has_value()) << "the diary did not end";
         } else {
@@ -257,9 +257,9 @@ TEST_P(DiaryStateTable, EachActionInTheRowsState)
         }
 
         std::string want = row.held;
-        if (outcome == Typed)
+        if (outcome == Outcome::Typed)
             want += column.text;
-        if (outcome == Emptied)
+        if (outcome == Outcome::Emptied)
             want.clear();
         EXPECT_EQ(readFile(dir + "/diary.log"), want);
     }

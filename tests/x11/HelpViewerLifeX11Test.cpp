@@ -309,6 +309,9 @@ TEST_F(HelpViewerLife, TheViewerOpensOnTheMonitorZtCovers)
     }
 }
 
+// What becomes of the viewer.
+enum class Viewer { Open, Minimised, Gone };
+
 // The help viewer's row of zt's state table: zt runs with the viewer open beside it, and one
 // outside event comes. Each cell starts afresh.
 struct Cell
@@ -316,7 +319,7 @@ struct Cell
     const char* event;
     std::function<void(X11Session& x, RunningZt& zt, const QString& viewer)> happen;
     bool ztRuns;
-    enum { Open, Minimised, Gone } viewer;
+    Viewer viewer;
 };
 
 class HelpViewerRow : public HelpViewerLife
@@ -334,28 +337,36 @@ protected:
             ASSERT_EQ(pids.size(), 1);
             ASSERT_TRUE(x.inputTaken(viewer));
 
+            const QString desktop = zt->waitForWindow();
             cell.happen(x, *zt, viewer);
-            if (cell.ztRuns)
-                EXPECT_FALSE(zt->process().waitFor(std::chrono::milliseconds(1500)).has_value());
-            else
+            if (!cell.ztRuns) {
                 EXPECT_TRUE(zt->process().waitFor(std::chrono::milliseconds(kPatienceMs)).has_value());
+            }
+            // What the viewer does shows first that the event arrived; one that leaves it open has
+            // been taken once the viewer answers a ping sent after it.
             switch (cell.viewer) {
-            case Cell::Gone:
+            case Viewer::Gone:
                 EXPECT_TRUE(
                     waitUntil([&] { return !testing_support::processAlive(pids.front()); }, kPatienceMs));
                 EXPECT_EQ(viewerFilesIn(runtimeDir).join(' ').toStdString(), "");
                 break;
-            case Cell::Minimised:
+            case Viewer::Minimised:
                 EXPECT_TRUE(waitUntil(
                     [&] {
                         return x.run("xprop", {"-id", viewer, "_NET_WM_STATE"}).out.contains("HIDDEN");
                     },
                     kPatienceMs));
                 [[fallthrough]];
-            case Cell::Open:
+            case Viewer::Open:
+                EXPECT_TRUE(x.inputTaken(viewer));
                 EXPECT_TRUE(testing_support::processAlive(pids.front()));
                 EXPECT_TRUE(hasSocketIn(runtimeDir));
                 break;
+            }
+            if (cell.ztRuns) {
+                // zt has taken what reached it by then, and still runs a moment later.
+                EXPECT_TRUE(x.inputTaken(desktop));
+                EXPECT_FALSE(zt->process().waitFor(std::chrono::milliseconds(1500)).has_value());
             }
             endViewersOn(x);
             EXPECT_TRUE(waitUntil([&] { return viewerFilesIn(runtimeDir).isEmpty(); }, kPatienceMs));
@@ -380,7 +391,7 @@ TEST_F(HelpViewerRow, UnderAWindowManager)
 {
     check(true,
           {
-              {"ztexit", [](X11Session& x, RunningZt&, const QString&) { ztexit(x); }, false, Cell::Open},
+              {"ztexit", [](X11Session& x, RunningZt&, const QString&) { ztexit(x); }, false, Viewer::Open},
               {"close button",
                [](X11Session& x, RunningZt&, const QString& viewer) {
                    // The frame's close button, at the right end of its title bar.
@@ -392,25 +403,25 @@ TEST_F(HelpViewerRow, UnderAWindowManager)
                    const int title = extents[2].trimmed().toInt();
                    x.clickAt({right - 10, client.top() - title / 2});
                },
-               true, Cell::Gone},
+               true, Viewer::Gone},
               {"Escape", [](X11Session& x, RunningZt&, const QString& viewer) { escapeIn(x, viewer); }, true,
-               Cell::Gone},
+               Viewer::Gone},
               {"minimise",
                [](X11Session& x, RunningZt&, const QString& viewer) {
                    x.xdotool({"windowminimize", viewer});
                },
-               true, Cell::Minimised},
+               true, Viewer::Minimised},
               {"F2 in zt",
                [](X11Session& x, RunningZt&, const QString&) {
                    const QString desktop = x.windowsNamed("Zentaro", true).value(0);
                    x.xdotool({"windowactivate", "--sync", desktop});
                    x.key("F2");
                },
-               true, Cell::Open},
+               true, Viewer::Open},
               {"SIGTERM to zt", [](X11Session&, RunningZt& zt, const QString&) { ::kill(zt.pid(), SIGTERM); },
-               false, Cell::Open},
+               false, Viewer::Open},
               {"display lost", [](X11Session& x, RunningZt&, const QString&) { displayLost(x); }, false,
-               Cell::Gone},
+               Viewer::Gone},
           });
 }
 
@@ -423,16 +434,16 @@ TEST_F(HelpViewerRow, WithoutAWindowManager)
                       [](X11Session& x, RunningZt&, const QString& viewer) {
                           x.clickIn(viewer, {x.geometryOf(viewer).width() - 30, 22});
                       },
-                      true, Cell::Gone},
+                      true, Viewer::Gone},
                      {"Escape", [](X11Session& x, RunningZt&, const QString& viewer) { escapeIn(x, viewer); },
-                      true, Cell::Gone},
+                      true, Viewer::Gone},
                      {"minimise",
                       [](X11Session& x, RunningZt&, const QString& viewer) {
                           x.xdotool({"windowminimize", viewer});
                       },
-                      true, Cell::Open},
+                      true, Viewer::Open},
                      {"display lost", [](X11Session& x, RunningZt&, const QString&) { displayLost(x); },
-                      false, Cell::Gone},
+                      false, Viewer::Gone},
                  });
 }
 

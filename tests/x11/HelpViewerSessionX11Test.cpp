@@ -222,6 +222,8 @@ TEST_F(HelpViewerSession, WithoutAFolderOfItsOwnTheViewerRunsAlone)
     const QString search = session.waitForWindow("Suchen");
     ASSERT_FALSE(search.isEmpty()) << "the search shows, without a word about the socket";
     EXPECT_EQ(pidOf(search), viewer.pid());
+    // Past its start-up: the viewer answers a ping sent after it.
+    EXPECT_TRUE(session.inputTaken(search));
     EXPECT_TRUE(session.windowsNamed("Fehler").isEmpty());
     EXPECT_EQ(QDir(fallback).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               QStringList{});

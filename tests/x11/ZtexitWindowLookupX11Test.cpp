@@ -21,7 +21,7 @@ using platform::CloseOutcome;
 using platform::WindowLookup;
 using testing_support::X11Session;
 
-const std::string Caption = "Zentaro";
+const std::string kCaption = "Zentaro";
 
 // A connection of our own that makes windows as other programs and window managers would.
 class Windows
@@ -145,7 +145,7 @@ TEST(WindowLookup, MatchesTheCaptionExactlyInEitherNameProperty)
         const Window w = windows.named(c.netName, c.oldName);
         WindowLookup lookup;
         ASSERT_TRUE(lookup.isOpen());
-        const auto found = lookup.findTopLevel(Caption);
+        const auto found = lookup.findTopLevel(kCaption);
         EXPECT_EQ(found.has_value(), c.found);
         if (found) {
             EXPECT_EQ(*found, w);
@@ -190,7 +190,7 @@ TEST(WindowLookup, FindsTopLevelWindowsWhereverTheyAreAndOnlyThose)
         const Window hidden = windows.make(0, false);
         windows.oldName(hidden, "Zentaro");
         WindowLookup lookup;
-        EXPECT_EQ(lookup.findTopLevel(Caption), std::optional<platform::WindowId>(hidden));
+        EXPECT_EQ(lookup.findTopLevel(kCaption), std::optional<platform::WindowId>(hidden));
         windows.clear();
     }
     // Inside the frame of a window manager, the client is found.
@@ -201,7 +201,7 @@ TEST(WindowLookup, FindsTopLevelWindowsWhereverTheyAreAndOnlyThose)
         windows.managed(client);
         windows.netName(client, "Zentaro");
         WindowLookup lookup;
-        EXPECT_EQ(lookup.findTopLevel(Caption), std::optional<platform::WindowId>(client));
+        EXPECT_EQ(lookup.findTopLevel(kCaption), std::optional<platform::WindowId>(client));
         windows.clear();
     }
     // A window inside another program's top-level window is no top-level window.
@@ -215,7 +215,7 @@ TEST(WindowLookup, FindsTopLevelWindowsWhereverTheyAreAndOnlyThose)
         windows.netName(unmanagedTop, "Auch anders");
         windows.netName(windows.make(unmanagedTop), "Zentaro");
         WindowLookup lookup;
-        EXPECT_EQ(lookup.findTopLevel(Caption), std::nullopt);
+        EXPECT_EQ(lookup.findTopLevel(kCaption), std::nullopt);
         windows.clear();
     }
     // A window manager's client list is believed, deeply nested clients and stale ids alike.
@@ -228,7 +228,7 @@ TEST(WindowLookup, FindsTopLevelWindowsWhereverTheyAreAndOnlyThose)
         windows.destroy(gone);
         windows.clientList({gone, deep});
         WindowLookup lookup;
-        EXPECT_EQ(lookup.findTopLevel(Caption), std::optional<platform::WindowId>(deep));
+        EXPECT_EQ(lookup.findTopLevel(kCaption), std::optional<platform::WindowId>(deep));
         windows.clear();
     }
 }
@@ -241,9 +241,9 @@ TEST(WindowLookup, OfTwoWindowsFindsTheTopmost)
     windows.netName(first, "Zentaro");
     const Window second = windows.make();
     windows.netName(second, "Zentaro");
-    EXPECT_EQ(WindowLookup().findTopLevel(Caption), std::optional<platform::WindowId>(second));
+    EXPECT_EQ(WindowLookup().findTopLevel(kCaption), std::optional<platform::WindowId>(second));
     windows.raise(first);
-    EXPECT_EQ(WindowLookup().findTopLevel(Caption), std::optional<platform::WindowId>(first));
+    EXPECT_EQ(WindowLookup().findTopLevel(kCaption), std::optional<platform::WindowId>(first));
 }
 
 TEST(WindowLookup, CloseRequestOutcomes)
@@ -278,6 +278,11 @@ TEST(WindowLookup, CloseRequestOutcomes)
         ASSERT_TRUE(window.has_value());
         EXPECT_EQ(WindowLookup().requestClose(*window, 3s),
                   ignores ? CloseOutcome::Ignored : CloseOutcome::Closed);
+        // The one that ignores it noted the request before it still runs a moment later.
+        if (ignores) {
+            EXPECT_TRUE(testing_support::waitUntil(
+                [&] { return testing_support::readFile(log).find("close") != std::string::npos; }, 60000));
+        }
         EXPECT_EQ(program.waitFor(ignores ? 100ms : 60s).has_value(), !ignores);
     }
 }

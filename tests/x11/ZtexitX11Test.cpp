@@ -25,12 +25,12 @@ using testing_support::X11Session;
 
 // Generous: the machines running these tests can be heavily loaded, and nothing here measures
 // speed. Waits that show that something does NOT happen stay short.
-constexpr auto Patience = 60s;
-constexpr int PatienceMs = 60000;
+constexpr auto kPatience = 60s;
+constexpr int kPatienceMs = 60000;
 
-const QString Caption = QStringLiteral("Zentaro");
-const QString BoxText = QStringLiteral("Zentaro konnte nicht gefunden werden!");
-const QString BoxTitle = QStringLiteral("Fehler");
+const QString kCaption = QStringLiteral("Zentaro");
+const QString kBoxText = QStringLiteral("Zentaro konnte nicht gefunden werden!");
+const QString kBoxTitle = QStringLiteral("Fehler");
 
 QString readText(const QString& path)
 {
@@ -89,13 +89,13 @@ public:
                        options,
                    session.env())
     {
-        if (!waitUntil([&] { return readText(log_).contains(QLatin1String("ready")); }, PatienceMs))
+        if (!waitUntil([&] { return readText(log_).contains(QLatin1String("ready")); }, kPatienceMs))
             throw std::runtime_error("the Tk window did not come up");
     }
 
     bool gotCloseRequest() const { return readText(log_).contains(QLatin1String("close")); }
     bool running() { return process_.running(); }
-    bool ends() { return process_.waitFor(Patience).has_value(); }
+    bool ends() { return process_.waitFor(kPatience).has_value(); }
 
 private:
     QString log_;
@@ -125,7 +125,7 @@ public:
     }
 
     bool running() { return zt_.running(); }
-    bool ends() { return zt_.process().waitFor(Patience).has_value(); }
+    bool ends() { return zt_.process().waitFor(kPatience).has_value(); }
 
 private:
     testing_support::RunningZt zt_;
@@ -147,7 +147,7 @@ QImage referenceBox(const X11Session& session)
     static char name[] = "reference";
     static char* argv[] = {name, nullptr};
     static auto* app = new QApplication(argc, argv);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Referenz"), BoxText, QMessageBox::NoButton);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Referenz"), kBoxText, QMessageBox::NoButton);
     QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.move(0, 0);
@@ -161,7 +161,7 @@ QImage referenceBox(const X11Session& session)
             shot = now;
             return settled;
         },
-        PatienceMs);
+        kPatienceMs);
     box.hide();
     app->processEvents();
     return shot;
@@ -174,9 +174,9 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
     ASSERT_FALSE(expected.isNull());
 
     ExitRun run(session.env());
-    const QString box = session.waitForWindow(BoxTitle, PatienceMs);
+    const QString box = session.waitForWindow(kBoxTitle, kPatienceMs);
     ASSERT_FALSE(box.isEmpty());
-    EXPECT_EQ(session.windowsNamed(BoxTitle).size(), 1);
+    EXPECT_EQ(session.windowsNamed(kBoxTitle).size(), 1);
 
     const QRect where = session.geometryOf(box);
     ASSERT_EQ(where.size(), expected.size());
@@ -186,27 +186,29 @@ TEST(Ztexit, WithNothingToCloseShowsOneErrorBoxAndWaitsUntilItIsDismissed)
             shown = session.screenshot().copy(where);
             return shown == expected;
         },
-        PatienceMs);
+        kPatienceMs);
     if (shown != expected) {
         shown.save(QDir::tempPath() + "/ztexit-box-shown.png");
         expected.save(QDir::tempPath() + "/ztexit-box-expected.png");
     }
     EXPECT_EQ(shown, expected) << "the box differs: see ztexit-box-*.png in the temp folder";
 
-    // Still there and still waiting a moment later.
+    // Still there and still waiting a moment later, after it answered a ping sent after the box
+    // showed.
+    EXPECT_TRUE(session.inputTaken(box));
     EXPECT_FALSE(run.waitFor(500ms).has_value());
-    EXPECT_EQ(session.windowsNamed(BoxTitle).size(), 1);
+    EXPECT_EQ(session.windowsNamed(kBoxTitle).size(), 1);
 
     pressReturnOn(session, box);
-    EXPECT_EQ(run.waitFor(Patience), 0);
-    EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+    EXPECT_EQ(run.waitFor(kPatience), 0);
+    EXPECT_TRUE(session.windowsNamed(kBoxTitle).isEmpty());
     EXPECT_EQ(run.out().toStdString(), "");
     EXPECT_EQ(run.err().toStdString(), "");
 }
 
 // Where ztexit looks for its box's module, relative to the folder above its own.
-const QString BoxModule = QStringLiteral(ZT_PRIVATE_LIB_DIR "/ztexit-box.so");
-const QString BuiltBoxModule = QStringLiteral(ZT_BIN_DIR "/../") + BoxModule;
+const QString kBoxModule = QStringLiteral(ZT_PRIVATE_LIB_DIR "/ztexit-box.so");
+const QString kBuiltBoxModule = QStringLiteral(ZT_BIN_DIR "/../") + kBoxModule;
 
 // A copy of the installed files: bin/ztexit and, when `withBox`, the box's module beside bin.
 QString installedTree(bool withBox)
@@ -216,7 +218,7 @@ QString installedTree(bool withBox)
     QDir(root).mkpath(QStringLiteral(ZT_PRIVATE_LIB_DIR));
     if (!QFile::copy(QStringLiteral(ZT_BIN_DIR "/ztexit"), root + "/bin/ztexit"))
         throw std::runtime_error("cannot copy ztexit");
-    if (withBox && !QFile::copy(BuiltBoxModule, root + "/" + BoxModule))
+    if (withBox && !QFile::copy(kBuiltBoxModule, root + "/" + kBoxModule))
         throw std::runtime_error("cannot copy the box's module");
     return root;
 }
@@ -230,10 +232,10 @@ TEST(Ztexit, LoadsTheBoxOnlyFromBesideItselfAndSaysSoWhenItIsMissing)
         SCOPED_TRACE("module in place");
         const QString tree = installedTree(true);
         ExitRun run(session.env(), {}, false, tree + "/bin/ztexit");
-        const QString box = session.waitForWindow(BoxTitle, PatienceMs);
+        const QString box = session.waitForWindow(kBoxTitle, kPatienceMs);
         ASSERT_FALSE(box.isEmpty());
         pressReturnOn(session, box);
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_EQ(run.err().toStdString(), "");
     }
     {
@@ -242,17 +244,17 @@ TEST(Ztexit, LoadsTheBoxOnlyFromBesideItselfAndSaysSoWhenItIsMissing)
         const QString here = makeTempDir();
         QDir(here).mkpath(QStringLiteral(ZT_PRIVATE_LIB_DIR));
         QDir(here).mkpath(QStringLiteral("bin"));
-        for (const QString& copy : {QStringLiteral("ztexit-box.so"), BoxModule})
-            ASSERT_TRUE(QFile::copy(BuiltBoxModule, here + "/" + copy));
+        for (const QString& copy : {QStringLiteral("ztexit-box.so"), kBoxModule})
+            ASSERT_TRUE(QFile::copy(kBuiltBoxModule, here + "/" + copy));
         ExitRun run(session.env() + QStringList{QStringLiteral("LD_LIBRARY_PATH=") + here}, {}, false,
                     tree + "/bin/ztexit", here + "/bin");
-        EXPECT_EQ(run.waitFor(Patience), 0);
-        EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+        EXPECT_EQ(run.waitFor(kPatience), 0);
+        EXPECT_TRUE(session.windowsNamed(kBoxTitle).isEmpty());
         EXPECT_EQ(run.out().toStdString(), "");
         const QString err = run.err();
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
-        EXPECT_TRUE(err.startsWith(QStringLiteral("ztexit: ") + BoxText)) << err.toStdString();
-        EXPECT_TRUE(err.contains(tree + "/bin/../" + BoxModule)) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("ztexit: ") + kBoxText)) << err.toStdString();
+        EXPECT_TRUE(err.contains(tree + "/bin/../" + kBoxModule)) << err.toStdString();
     }
 }
 
@@ -268,16 +270,16 @@ TEST(Ztexit, ArgumentsChangeNothing)
     for (const QStringList& args : argumentLists) {
         SCOPED_TRACE(args.join(' ').toStdString());
         ExitRun run(session.env(), args);
-        const QString box = session.waitForWindow(BoxTitle, PatienceMs);
+        const QString box = session.waitForWindow(kBoxTitle, kPatienceMs);
         ASSERT_FALSE(box.isEmpty());
         pressReturnOn(session, box);
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_EQ(run.err().toStdString(), "");
     }
 
     ForeignWindow target(session);
     ExitRun run(session.env(), argumentLists.front());
-    EXPECT_EQ(run.waitFor(Patience), 0);
+    EXPECT_EQ(run.waitFor(kPatience), 0);
     EXPECT_TRUE(target.gotCloseRequest());
 }
 
@@ -293,10 +295,10 @@ TEST(Ztexit, ClosesAWindowOfAnotherProgramBearingTheCaption)
         const X11Session session(1024, 768, c.windowManager);
         ForeignWindow target(session, c.hidden ? QStringList{QStringLiteral("--hidden")} : QStringList{});
         ExitRun run(session.env());
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_TRUE(target.gotCloseRequest());
         EXPECT_TRUE(target.ends());
-        EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+        EXPECT_TRUE(session.windowsNamed(kBoxTitle).isEmpty());
         EXPECT_EQ(run.out().toStdString(), "");
         EXPECT_EQ(run.err().toStdString(), "");
     }
@@ -308,10 +310,10 @@ TEST(Ztexit, ACaptionThatIsNotExactlyZentaroIsNotClosed)
     ForeignWindow lower(session, {QStringLiteral("--title"), QStringLiteral("zentaro")});
     ForeignWindow longer(session, {QStringLiteral("--title"), QStringLiteral("Zentaro 2")});
     ExitRun run(session.env());
-    const QString box = session.waitForWindow(BoxTitle, PatienceMs);
+    const QString box = session.waitForWindow(kBoxTitle, kPatienceMs);
     ASSERT_FALSE(box.isEmpty());
     pressReturnOn(session, box);
-    EXPECT_EQ(run.waitFor(Patience), 0);
+    EXPECT_EQ(run.waitFor(kPatience), 0);
     EXPECT_FALSE(lower.gotCloseRequest());
     EXPECT_FALSE(longer.gotCloseRequest());
 }
@@ -321,11 +323,11 @@ TEST(Ztexit, WaitsForAWindowThatIgnoresTheRequestOnlyUpToTheBound)
     const X11Session session;
     ForeignWindow stubborn(session, {QStringLiteral("--ignore-close")});
     ExitRun run(session.env());
-    ASSERT_TRUE(waitUntil([&] { return stubborn.gotCloseRequest(); }, PatienceMs));
+    ASSERT_TRUE(waitUntil([&] { return stubborn.gotCloseRequest(); }, kPatienceMs));
     // The request is synchronous: ztexit is still waiting for an answer...
     EXPECT_FALSE(run.waitFor(1s).has_value());
     // ...but gives up after a few seconds.
-    EXPECT_EQ(run.waitFor(Patience), 0);
+    EXPECT_EQ(run.waitFor(kPatience), 0);
     EXPECT_TRUE(stubborn.running());
     EXPECT_EQ(run.err().toStdString(), "");
 }
@@ -338,11 +340,11 @@ TEST(Ztexit, OneRunClosesExactlyOneOfTwoWindows)
         ForeignWindow first(session);
         ForeignWindow second(session);
         ExitRun run(session.env());
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_NE(first.gotCloseRequest(), second.gotCloseRequest());
 
         ExitRun again(session.env());
-        EXPECT_EQ(again.waitFor(Patience), 0);
+        EXPECT_EQ(again.waitFor(kPatience), 0);
         EXPECT_TRUE(first.gotCloseRequest());
         EXPECT_TRUE(second.gotCloseRequest());
     }
@@ -365,11 +367,11 @@ TEST(Ztexit, ClosesTheRunningDesktopWithoutAnyQuestion)
         SCOPED_TRACE(c.what);
         const X11Session session(1024, 768, c.windowManager);
         Desktop zt(session, c.password);
-        ASSERT_FALSE(session.waitForWindow(Caption, PatienceMs).isEmpty());
+        ASSERT_FALSE(session.waitForWindow(kCaption, kPatienceMs).isEmpty());
         ExitRun run(session.env());
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_TRUE(zt.ends());
-        EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+        EXPECT_TRUE(session.windowsNamed(kBoxTitle).isEmpty());
         EXPECT_EQ(run.out().toStdString(), "");
         EXPECT_EQ(run.err().toStdString(), "");
     }
@@ -380,34 +382,37 @@ TEST(Ztexit, ClosesTheDesktopWhileTheDirectorDialogIsOpen)
     const X11Session session(1024, 768, true);
     // Started without a theme in an empty folder, zt keeps its menu bar, so F3 opens director mode.
     testing_support::RunningZt zt(session, makeTempDir());
-    const QString desktop = zt.waitForWindow(PatienceMs);
+    const QString desktop = zt.waitForWindow(kPatienceMs);
     ASSERT_FALSE(desktop.isEmpty());
     session.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), desktop});
     session.key(QStringLiteral("F3"));
-    ASSERT_FALSE(session.waitForWindow(QStringLiteral("Regie Dialog"), PatienceMs).isEmpty());
+    ASSERT_FALSE(session.waitForWindow(QStringLiteral("Regie Dialog"), kPatienceMs).isEmpty());
 
     ExitRun run(session.env());
-    EXPECT_EQ(run.waitFor(Patience), 0);
-    EXPECT_TRUE(zt.process().waitFor(Patience).has_value());
-    EXPECT_TRUE(session.windowsNamed(BoxTitle).isEmpty());
+    EXPECT_EQ(run.waitFor(kPatience), 0);
+    EXPECT_TRUE(zt.process().waitFor(kPatience).has_value());
+    EXPECT_TRUE(session.windowsNamed(kBoxTitle).isEmpty());
 }
 
 TEST(Ztexit, OfTwoRunningDesktopsClosesOnePerRun)
 {
     const X11Session session;
     Desktop first(session);
-    ASSERT_FALSE(session.waitForWindow(Caption, PatienceMs).isEmpty());
+    ASSERT_FALSE(session.waitForWindow(kCaption, kPatienceMs).isEmpty());
     Desktop second(session);
-    ASSERT_TRUE(waitUntil([&] { return session.windowsNamed(Caption).size() == 2; }, PatienceMs));
+    ASSERT_TRUE(waitUntil([&] { return session.windowsNamed(kCaption).size() == 2; }, kPatienceMs));
 
     ExitRun run(session.env());
-    EXPECT_EQ(run.waitFor(Patience), 0);
-    ASSERT_TRUE(waitUntil([&] { return first.running() != second.running(); }, PatienceMs));
-    // The one left keeps running.
+    EXPECT_EQ(run.waitFor(kPatience), 0);
+    ASSERT_TRUE(waitUntil([&] { return first.running() != second.running(); }, kPatienceMs));
+    // The one left keeps running: it answers a ping sent after ztexit ended, so it has taken any
+    // request ztexit sent it, and it is still there a moment later.
+    ASSERT_TRUE(waitUntil([&] { return session.windowsNamed(kCaption, true).size() == 1; }, kPatienceMs));
+    EXPECT_TRUE(session.inputTaken(session.windowsNamed(kCaption, true).value(0)));
     EXPECT_FALSE(waitUntil([&] { return !first.running() && !second.running(); }, 1000));
 
     ExitRun again(session.env());
-    EXPECT_EQ(again.waitFor(Patience), 0);
+    EXPECT_EQ(again.waitFor(kPatience), 0);
     EXPECT_TRUE(first.ends());
     EXPECT_TRUE(second.ends());
 }
@@ -427,7 +432,7 @@ TEST(Ztexit, WithoutAnyDisplaySaysSoInOneLineAndExitsWithZero)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExitRun run(c.env, {}, c.unset);
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_EQ(run.out().toStdString(), "");
         const QString err = run.err();
         EXPECT_EQ(err.count(QLatin1Char('\n')), 1) << err.toStdString();
@@ -452,13 +457,13 @@ TEST(Ztexit, DisplayGoneWhileWaitingSaysSoInOneLineAndExitsWithZero)
                 std::make_unique<ForeignWindow>(session, QStringList{QStringLiteral("--ignore-close")});
         ExitRun run(session.env());
         if (box)
-            ASSERT_FALSE(session.waitForWindow(BoxTitle, PatienceMs).isEmpty());
+            ASSERT_FALSE(session.waitForWindow(kBoxTitle, kPatienceMs).isEmpty());
         else
-            ASSERT_TRUE(waitUntil([&] { return stubborn->gotCloseRequest(); }, PatienceMs));
+            ASSERT_TRUE(waitUntil([&] { return stubborn->gotCloseRequest(); }, kPatienceMs));
         ASSERT_TRUE(run.running());
 
         session.killServer();
-        EXPECT_EQ(run.waitFor(Patience), 0);
+        EXPECT_EQ(run.waitFor(kPatience), 0);
         EXPECT_EQ(run.out().toStdString(), "");
         const QString err = run.err();
         EXPECT_EQ(err,

@@ -52,22 +52,22 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int ScreenWidth = 1024;
-constexpr int ScreenHeight = 768;
-constexpr auto RunTimeout = std::chrono::seconds(10);
-constexpr auto PollInterval = std::chrono::microseconds(300);
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+constexpr auto kRunTimeout = std::chrono::seconds(10);
+constexpr auto kPollInterval = std::chrono::microseconds(300);
 
 // The wallpaper: a gradient with a block of one colour in its middle, which is what the probes
 // look for, so that a few pixels of menu bar above the picture do not matter.
-constexpr int WallpaperWidth = 600;
-constexpr int WallpaperHeight = 400;
-constexpr unsigned long BlockColour = 0x20C060;
-constexpr long ThemeColour = 0x404040; // 0x00BBGGRR in the theme file
+constexpr int kWallpaperWidth = 600;
+constexpr int kWallpaperHeight = 400;
+constexpr unsigned long kBlockColour = 0x20C060;
+constexpr long kThemeColour = 0x404040; // 0x00BBGGRR in the theme file
 
 // The diary window: its size, where its picture lies in it, and the picture itself.
-constexpr int DiaryWidth = 397;
-constexpr int DiaryHeight = 478;
-constexpr int DiaryPictureAt = 11;
+constexpr int kDiaryWidth = 397;
+constexpr int kDiaryHeight = 478;
+constexpr int kDiaryPictureAt = 11;
 
 struct Sample
 {
@@ -205,7 +205,7 @@ public:
         if (::pipe(fds) != 0)
             die("pipe failed");
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24";
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(fds[0]);
@@ -268,7 +268,8 @@ void writeBitmap(const fs::path& path, int width, int height, auto colourAt)
 void writeTheme(const fs::path& path, const fs::path& wallpaper)
 {
     std::string text = "Startzeit\r\n" + wallpaper.string() + "\r\n\r\n\r\n";
-    text += std::to_string((ThemeColour & 0xFF) << 16 | (ThemeColour & 0xFF00) | ThemeColour >> 16) + "\r\n";
+    text +=
+        std::to_string((kThemeColour & 0xFF) << 16 | (kThemeColour & 0xFF00) | kThemeColour >> 16) + "\r\n";
     for (int k = 0; k < 20; ++k)
         text += "\r\n";
     std::ofstream(path, std::ios::binary) << text;
@@ -282,7 +283,7 @@ std::optional<Sample> runToFirstFrame(const ProbedDisplay& display, Contender& w
     const pid_t pid = spawn(who.argv, who.cwd);
     Sample sample;
     bool seen = false;
-    while (Clock::now() - start < RunTimeout) {
+    while (Clock::now() - start < kRunTimeout) {
         if (display.shows(probes)) {
             sample.ms = msSince(start);
             seen = true;
@@ -290,14 +291,14 @@ std::optional<Sample> runToFirstFrame(const ProbedDisplay& display, Contender& w
         }
         if (::waitpid(pid, nullptr, WNOHANG) == pid)
             return std::nullopt;
-        std::this_thread::sleep_for(PollInterval);
+        std::this_thread::sleep_for(kPollInterval);
     }
     if (seen)
         sample.libraries = mappedLibraries(pid);
     sample.peakKb = endChild(pid);
     // The next run starts on a screen that does not show the picture any more.
     const auto gone = Clock::now();
-    while (display.shows(probes) && Clock::now() - gone < RunTimeout)
+    while (display.shows(probes) && Clock::now() - gone < kRunTimeout)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!seen)
         return std::nullopt;
@@ -326,7 +327,7 @@ std::optional<Sample> runToExit(const ProbedDisplay& display, Contender& who)
     const pid_t pid = spawn(who.argv, who.cwd);
     bool destroyed = false;
     Sample sample;
-    while (Clock::now() - start < RunTimeout) {
+    while (Clock::now() - start < kRunTimeout) {
         while (XPending(d)) {
             XEvent event;
             XNextEvent(d, &event);
@@ -349,7 +350,7 @@ std::optional<Sample> runToExit(const ProbedDisplay& display, Contender& who)
         }
         pollfd connection{ConnectionNumber(d), POLLIN, 0};
         ::poll(&connection, 1, 0);
-        std::this_thread::sleep_for(PollInterval);
+        std::this_thread::sleep_for(kPollInterval);
     }
     endChild(pid);
     if (!destroyed)
@@ -439,8 +440,8 @@ std::vector<Probe> diaryProbes(const fs::path& picturePath)
     if (picture.isNull())
         die("cannot read " + picturePath.string());
     // Placed as the diary places its window: centred by its size on the screen.
-    const int left = (ScreenWidth - 1) / 2 - DiaryWidth / 2 + DiaryPictureAt;
-    const int top = (ScreenHeight - 1) / 2 - DiaryHeight / 2 + DiaryPictureAt;
+    const int left = (kScreenWidth - 1) / 2 - kDiaryWidth / 2 + kDiaryPictureAt;
+    const int top = (kScreenHeight - 1) / 2 - kDiaryHeight / 2 + kDiaryPictureAt;
     // Points of the picture where no control lies at start and the grey window is not seen.
     const int candidates[][2] = {{30, 70}, {40, 130}, {50, 250}, {30, 300}, {60, 400}, {200, 20}, {300, 445}};
     std::vector<Probe> probes;
@@ -480,11 +481,11 @@ int main(int argc, char** argv)
     fs::create_directories(work / "diary");
 
     const fs::path wallpaper = work / "WALL.BMP";
-    writeBitmap(wallpaper, WallpaperWidth, WallpaperHeight, [](int x, int y) -> unsigned long {
-        if (std::abs(x - WallpaperWidth / 2) < 100 && std::abs(y - WallpaperHeight / 2) < 100)
-            return BlockColour;
-        return (unsigned long)(x * 255 / WallpaperWidth) << 16 |
-               (unsigned long)(y * 255 / WallpaperHeight) << 8 | 0x80;
+    writeBitmap(wallpaper, kWallpaperWidth, kWallpaperHeight, [](int x, int y) -> unsigned long {
+        if (std::abs(x - kWallpaperWidth / 2) < 100 && std::abs(y - kWallpaperHeight / 2) < 100)
+            return kBlockColour;
+        return (unsigned long)(x * 255 / kWallpaperWidth) << 16 |
+               (unsigned long)(y * 255 / kWallpaperHeight) << 8 | 0x80;
     });
     const fs::path theme = work / "START.DSK";
     writeTheme(theme, wallpaper);
@@ -496,7 +497,7 @@ int main(int argc, char** argv)
     const ProbedDisplay display(server.name());
 
     std::printf("start-up benchmark: %d alternating runs each, Xvfb %dx%dx24, no window manager\n", runs,
-                ScreenWidth, ScreenHeight);
+                kScreenWidth, kScreenHeight);
     std::printf("programs from %s\nload before: %s\n", bin.c_str(), loadAverage().c_str());
 
     const std::string bare = (here / "bare_picture").string();
@@ -513,9 +514,9 @@ int main(int argc, char** argv)
     if (only.empty() || only == "zt") {
         std::vector<Probe> probes;
         for (const auto& [dx, dy] : {std::pair{0, 0}, {-40, -40}, {40, -40}, {-40, 40}, {40, 40}})
-            probes.push_back({ScreenWidth / 2 + dx, ScreenHeight / 2 + dy, BlockColour});
+            probes.push_back({kScreenWidth / 2 + dx, kScreenHeight / 2 + dy, kBlockColour});
         const std::string colour =
-            std::to_string(ThemeColour >> 16 | (ThemeColour & 0xFF00) | (ThemeColour & 0xFF) << 16);
+            std::to_string(kThemeColour >> 16 | (kThemeColour & 0xFF00) | (kThemeColour & 0xFF) << 16);
         const std::vector<std::string> bareArgs = {"fullscreen", colour, wallpaper.string()};
         auto withArgs = [&](const std::string& program) {
             std::vector<std::string> a{program};
@@ -540,8 +541,8 @@ int main(int argc, char** argv)
         std::vector<Contender> group = {
             {"quorvant", {(bin / "quorvant").string()}, (work / "diary").string(), {}, 0},
             {"bare Qt window",
-             {bare, "window", std::to_string(DiaryWidth), std::to_string(DiaryHeight),
-              std::to_string(DiaryPictureAt), std::to_string(DiaryPictureAt), picture.string()},
+             {bare, "window", std::to_string(kDiaryWidth), std::to_string(kDiaryHeight),
+              std::to_string(kDiaryPictureAt), std::to_string(kDiaryPictureAt), picture.string()},
              work.string(),
              {},
              0},

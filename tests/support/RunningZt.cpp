@@ -20,8 +20,8 @@ QString RunningZt::waitForWindow(int timeoutMs) const
 {
     // zt's message boxes bear the desktop's caption too, and a failed load at start shows one
     // right after the desktop: which of the two a search lists first depends on how the window
-    // manager stacks them at that moment. The desktop is the one that is no dialog (Qt names
-    // every window normal as well, a dialog first of all a dialog).
+    // manager stacks them at that moment. The desktop is the one that is no dialog (Qt marks
+    // every window as normal too, and a box as a dialog before that).
     QString desktop;
     waitUntil(
         [&] {

@@ -18,7 +18,25 @@ RunningZt::RunningZt(const X11Session& x, const QString& dir, const QStringList&
 
 QString RunningZt::waitForWindow(int timeoutMs) const
 {
-    return x_.waitForWindow(kCaption, timeoutMs);
+    // zt's message boxes bear the desktop's caption too, and a failed load at start shows one
+    // right after the desktop: which of the two a search lists first depends on how the window
+    // manager stacks them at that moment. The desktop is the one that is no dialog (Qt marks
+    // every window as normal too, and a box as a dialog before that).
+    QString desktop;
+    waitUntil(
+        [&] {
+            for (const QString& window : x_.windowsNamed(kCaption, true)) {
+                const QString type = x_.windowProperty(window, "_NET_WM_WINDOW_TYPE");
+                if (type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")) &&
+                    !type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"))) {
+                    desktop = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return desktop;
 }
 
 bool RunningZt::waitUntilStarted(const std::function<bool(const QImage&)>& started, int timeoutMs) const

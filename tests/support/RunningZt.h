@@ -25,7 +25,8 @@ public:
     RunningZt(const X11Session& x, const QString& dir, const Start& start);
     RunningZt(const X11Session& x, const QString& dir, const QStringList& arguments = {});
 
-    // Waits until the desktop's window shows; gives back its id, or nothing after `timeoutMs`.
+    // Waits until the desktop's window shows (not one of its message boxes, which bear the same
+    // caption); gives back its id, or nothing after `timeoutMs`.
     QString waitForWindow(int timeoutMs = 15000) const;
     // Waits for the window, then until the screen shows that the start-up load, which runs right
     // after the first show, has run: `started` looks at a screenshot for it (the menu bar for a

@@ -138,6 +138,56 @@ TEST(DesktopStatesX11, ZtexitEndsZtThroughItsErrorBox)
     }
 }
 
+// A failed load at start shows its error box over the desktop. The box gets the keyboard
+// without anybody clicking it, so the Escape a person presses once it shows closes it, and the
+// desktop goes on: whatever failed, with a window manager or none.
+TEST(DesktopStatesX11, TheStartUpErrorBoxHasTheKeyboardAndClosesOnEscape)
+{
+    struct Case
+    {
+        const char* failure;
+        const char* theme;
+    };
+    const Case cases[] = {{"a theme that is not there", "FEHLT.DSK"},
+                          {"a theme whose wallpaper is not there", "X11.DSK"}};
+    for (const bool windowManager : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.failure << (windowManager ? ", openbox" : ", no window manager"));
+            const X11Session session(1024, 768, windowManager);
+            const QString dir = testing_support::makeTempDir();
+            testing_support::ThemeLines lines;
+            lines.wallpaper = "FEHLT.BMP";
+            testing_support::writeFile(dir + "/X11.DSK", testing_support::themeBytes(lines));
+            Desktop zt(session, dir, {QString::fromUtf8(c.theme)});
+            const QString desktop = zt.window();
+            ASSERT_FALSE(desktop.isEmpty());
+            QString box;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    for (const QString& w : session.windowsNamed(QStringLiteral("Zentaro"), true))
+                        if (w != desktop)
+                            box = w;
+                    return !box.isEmpty();
+                },
+                kPatienceMs));
+            const auto focused = [&] {
+                return session.xdotool({QStringLiteral("getwindowfocus")}).out.trimmed() == box;
+            };
+            ASSERT_TRUE(waitUntil(focused, kPatienceMs)) << "the box never got the keyboard";
+            ASSERT_TRUE(session.inputTaken(box));
+            session.key("Escape");
+            const auto viewable = [&](const QString& window) {
+                return session.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+                    .out.contains(QStringLiteral("IsViewable"));
+            };
+            EXPECT_TRUE(waitUntil([&] { return !viewable(box); }, kPatienceMs)) << "the box stays";
+            EXPECT_TRUE(zt.process().running());
+            EXPECT_TRUE(viewable(desktop));
+        }
+    }
+}
+
 TEST(DesktopStatesX11, EndingZtDuringTheDeletionQuestionStartsNothing)
 {
     const X11Session session(1024, 768, true);

@@ -5,6 +5,7 @@
 #include "helpviewer/HelpServer.h"
 #include "platform/help/HelpEngine.h"
 #include "platform/help/LocalSocket.h"
+#include "resources/SharedNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestApp.h"
 
@@ -91,6 +92,7 @@ QString ownFallback(const QString& tmp)
 
 TEST(HelpSocketFolder, XdgRuntimeDirOnlyWhenItIsTheUsersOwnAlone)
 {
+    platform::setHelpNames(programs::helpNames());
     ScopedEnvironment env;
     const QString base = sharedTempDir();
     const QString own = makeFolder(base + "/own", 0700);
@@ -142,6 +144,7 @@ TEST(HelpSocketFolder, XdgRuntimeDirOnlyWhenItIsTheUsersOwnAlone)
 
 TEST(HelpSocketFolder, AFolderOfOurOwnMadeSafelyElseNone)
 {
+    platform::setHelpNames(programs::helpNames());
     ScopedEnvironment env;
     env.set("XDG_RUNTIME_DIR", std::nullopt);
     const QString elsewhere = makeFolder(makeTempDir() + "/mine", 0700);
@@ -270,6 +273,7 @@ private:
 
 TEST(HelpSocketFolder, AnotherUserCannotTakeTheViewersSocket)
 {
+    platform::setHelpNames(programs::helpNames());
     if (!isRoot())
         GTEST_SKIP() << "acting as another user needs root";
     // No XDG_RUNTIME_DIR, and a shared temporary folder where another user came first.

@@ -135,6 +135,9 @@ QString findHelpFile(const QString& helpFile, const QStringList& folders)
 
 QString helpSocketFolder()
 {
+    // Until the programs have named the sockets there is no name to give one.
+    if (configuredNames().socketPrefix.isEmpty() || configuredNames().ownFolderPrefix.isEmpty())
+        return {};
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (holdsSockets(runtime))
         return runtime;

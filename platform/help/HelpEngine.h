@@ -18,6 +18,7 @@ enum class HelpCommand { Contents = 3, HelpOnHelp = 4, PartialKey = 0x0105, Macr
 
 // The names by which the programs and their viewer find each other, given by the programs once
 // at start, before any other call here: the viewer and its callers must agree on every one.
+// Until they are given, no viewer is started or reached.
 struct HelpNames
 {
     // The viewer's program, looked for beside the calling program, then on the PATH.

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -140,6 +141,20 @@ TEST(HelpSocketFolder, XdgRuntimeDirOnlyWhenItIsTheUsersOwnAlone)
         EXPECT_TRUE(platform::helpServerName(tmp + "/ZT.HLP").startsWith(want + "/zt-hlpview-"))
             << label.toStdString();
     }
+}
+
+TEST(HelpSocketFolder, NoneAndNoViewerUntilTheProgramsGiveTheNames)
+{
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    const QString tmp = makeTempDir();
+    env.set("TMPDIR", tmp);
+    platform::setHelpNames({});
+    EXPECT_EQ(platform::helpSocketFolder().toStdString(), "");
+    EXPECT_EQ(platform::helpServerName(tmp + "/ZT.HLP").toStdString(), "");
+    EXPECT_FALSE(platform::winHelp(tmp + "/ZT.HLP", HelpCommand::Contents));
+    EXPECT_TRUE(QDir(tmp).isEmpty()) << "no folder made under a name nobody gave";
+    platform::setHelpNames(programs::helpNames());
 }
 
 TEST(HelpSocketFolder, AFolderOfOurOwnMadeSafelyElseNone)

@@ -218,8 +218,8 @@ std::string lockFolder()
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/') && isPrivateFolder(runtime.toStdString()))
         return runtime.toStdString();
-    const std::string own =
-        QFile::encodeName(QDir::tempPath()).toStdString() + "/zt-runtime-" + std::to_string(::geteuid());
+    const std::string own = QFile::encodeName(QDir::tempPath()).toStdString() + "/" +
+                            std::string(programs::kOwnRuntimeFolderPrefix) + std::to_string(::geteuid());
     ::mkdir(own.c_str(), 0700);
     if (isPrivateFolder(own))
         return own;

@@ -13,6 +13,11 @@ namespace programs {
 // earlier versions left the same names, so it stays as it is.
 inline constexpr std::string_view kLeftoverPrefix = ".zt-save-";
 
+// The start of the folder of the programs' own in the temporary folder, for the user whose
+// number follows it, when the system gives the user no runtime folder: the diary's locks and
+// the help viewer's sockets lie there.
+inline constexpr std::string_view kOwnRuntimeFolderPrefix = "zt-runtime-";
+
 // How zt finds and reaches its help viewer, and how the viewer knows itself: the callers and the
 // viewer must agree on every name.
 inline platform::HelpNames helpNames()
@@ -20,7 +25,7 @@ inline platform::HelpNames helpNames()
     return {.viewerProgram = QStringLiteral("hlpview"),
             .dataFolder = QStringLiteral("zentaro"),
             .socketPrefix = QStringLiteral("zt-hlpview-"),
-            .ownFolderPrefix = QStringLiteral("zt-runtime-")};
+            .ownFolderPrefix = QString::fromLatin1(kOwnRuntimeFolderPrefix)};
 }
 
 } // namespace programs

@@ -1,6 +1,6 @@
 #include "desktop/DesktopRules.h"
 
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
 
 namespace desktop {
 

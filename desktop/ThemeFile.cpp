@@ -1,8 +1,9 @@
 #include "desktop/ThemeFile.h"
 
 #include "platform/core/Numbers.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileContent.h"
 #include "platform/files/TextFile.h"
+#include "resources/SharedNames.h"
 
 #include <cerrno>
 
@@ -82,7 +83,7 @@ std::string composeThemeFile(const TThemeSettings& settings, const THotfieldTabl
 
 void saveThemeFile(const QString& path, const TThemeSettings& settings, const THotfieldTable& table)
 {
-    platform::replaceFileContent(path, composeThemeFile(settings, table));
+    platform::replaceFileContent(path, composeThemeFile(settings, table), programs::kLeftoverPrefix);
 }
 
 void loadThemeFile(const QString& path, ThemeSink& sink)

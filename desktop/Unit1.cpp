@@ -9,7 +9,8 @@
 #include "desktop/Unit4.h"
 
 #include "platform/app/Application.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileContent.h"
+#include "platform/files/FileNames.h"
 #include "platform/files/ProgramStart.h"
 
 #include <QAction>

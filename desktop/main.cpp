@@ -3,8 +3,10 @@
 #include "desktop/Forms.h"
 #include "platform/app/Application.h"
 #include "platform/app/FontWarmUp.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
+#include "platform/help/HelpEngine.h"
 #include "platform/x11/X11Platform.h"
+#include "resources/SharedNames.h"
 
 int main(int argc, char** argv)
 {
@@ -17,8 +19,9 @@ int main(int argc, char** argv)
     // caption: its message boxes carry it too.
     app.endOnCloseRequestToTitle();
     app.helpFile = QStringLiteral("ZT.HLP");
+    platform::setHelpNames(programs::helpNames());
     app.loadGermanTranslations();
-    app.setProgramIcon(QStringLiteral("zt"));
+    app.setProgramIcon(QStringLiteral(":/icons/zt"));
 
     // The theme file's name keeps its bytes, whatever the locale: Qt's own list would turn
     // bytes that are no UTF-8 into replacement characters. Qt's options are gone from argv.

@@ -1,7 +1,9 @@
 #include "diary/DiaryLog.h"
 
 #include "platform/core/Failure.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileContent.h"
+#include "platform/files/FileNames.h"
+#include "resources/SharedNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +130,8 @@ bool logExists()
 
 void writeTemplate(const AnsiText& password)
 {
-    platform::replaceFileContent(logFilePath(), logTemplate(password), kNewLogMode);
+    platform::replaceFileContent(logFilePath(), logTemplate(password), programs::kLeftoverPrefix,
+                                 kNewLogMode);
 }
 
 std::string normaliseLoaded(std::string_view fileBytes)
@@ -182,7 +185,7 @@ void saveLog(std::string_view savedText)
 {
     const QString path = platform::resolvedPath(logFilePath());
     try {
-        platform::replaceFileContent(path, savedText, kNewLogMode);
+        platform::replaceFileContent(path, savedText, programs::kLeftoverPrefix, kNewLogMode);
     } catch (const platform::IoFailure& failure) {
         // A full disk is said as it is: the user can make room and close again.
         if (failure.error() == ENOSPC || failure.error() == EDQUOT || failure.error() == EFBIG)
@@ -215,8 +218,8 @@ std::string lockFolder()
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (runtime.startsWith('/') && isPrivateFolder(runtime.toStdString()))
         return runtime.toStdString();
-    const std::string own =
-        QFile::encodeName(QDir::tempPath()).toStdString() + "/zt-runtime-" + std::to_string(::geteuid());
+    const std::string own = QFile::encodeName(QDir::tempPath()).toStdString() + "/" +
+                            std::string(programs::kOwnRuntimeFolderPrefix) + std::to_string(::geteuid());
     ::mkdir(own.c_str(), 0700);
     if (isPrivateFolder(own))
         return own;

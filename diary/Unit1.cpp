@@ -5,7 +5,8 @@
 #include "platform/app/Application.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/MaskStyle.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileContent.h"
+#include "platform/files/FileNames.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

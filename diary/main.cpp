@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvant"));
     app.title = QStringLiteral("VYX Tellavo");
     diary::useArt();
-    app.setProgramIcon(QStringLiteral("quorvant"));
+    app.setProgramIcon(QStringLiteral(":/icons/quorvant"));
     // Message boxes as the program's dialogs: no minimise or maximise that would leave the
     // diary blocked behind a box out of sight.
     platform::frameEveryDialog(platform::BorderIcons::SystemMenu);

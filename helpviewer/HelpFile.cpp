@@ -34,7 +34,7 @@
 
 #include "helpviewer/HelpFile.h"
 
-#include "platform/files/Files.h"
+#include "platform/files/FileContent.h"
 
 #include <QCollator>
 #include <QHash>

@@ -8,6 +8,7 @@
 #include "platform/app/Application.h"
 #include "platform/help/HelpEngine.h"
 #include "platform/x11/X11Platform.h"
+#include "resources/SharedNames.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -65,10 +66,10 @@ Request readCommandLine(const QCoreApplication& app)
                                         QStringLiteral("Hilfe benutzen zeigen."));
     const QCommandLineOption macro(QStringLiteral("macro"), QStringLiteral("Hilfemakro ausführen."),
                                    QStringLiteral("makro"));
-    QCommandLineOption handOver(platform::helpHandOverOption,
+    QCommandLineOption handOver(platform::kHelpHandOverOption,
                                 QStringLiteral("Nur an das startende Hilfefenster übergeben."));
     handOver.setFlags(QCommandLineOption::HiddenFromHelp);
-    QCommandLineOption area(platform::helpAreaOption,
+    QCommandLineOption area(platform::kHelpAreaOption,
                             QStringLiteral("Bereich, in dem das Fenster erscheint."),
                             QStringLiteral("x,y,breite,höhe"));
     area.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     platform::Application app(argc, argv);
     app.title = kApplicationTitle;
     app.loadGermanTranslations();
+    platform::setHelpNames(programs::helpNames());
     const Request request = readCommandLine(app);
 
     // Deciding between "hand over" and "become the viewer" happens under a lock that the viewer

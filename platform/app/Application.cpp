@@ -17,11 +17,6 @@
 
 #include <utility>
 
-static void registerIcons()
-{
-    Q_INIT_RESOURCE(icons);
-}
-
 namespace platform {
 
 // Watches the X events for a close request (WM_DELETE_WINDOW) to the windows that end the
@@ -129,17 +124,16 @@ bool Application::ending()
     return endRequested;
 }
 
-void Application::setProgramIcon(const QString& name)
+void Application::setProgramIcon(const QString& stem)
 {
-    pendingIcon_ = name;
+    pendingIcon_ = stem;
 }
 
-void Application::applyProgramIcon(const QString& name)
+void Application::applyProgramIcon(const QString& stem)
 {
-    registerIcons();
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral("%1-%2.png").arg(stem).arg(size), QSize(size, size));
     setWindowIcon(icon);
 }
 
@@ -153,7 +147,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     // Queued, the icon follows once the first paint has been handed to the window system.
     if (!pendingIcon_.isEmpty() && event->type() == QEvent::Paint)
         QMetaObject::invokeMethod(
-            this, [this, name = std::exchange(pendingIcon_, {})] { applyProgramIcon(name); },
+            this, [this, stem = std::exchange(pendingIcon_, {})] { applyProgramIcon(stem); },
             Qt::QueuedConnection);
     bool result = false;
     handle([&] { result = QApplication::notify(receiver, event); });

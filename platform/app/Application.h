@@ -62,11 +62,13 @@ public:
     static bool ending();
     // Gives every window the program's icon in all the sizes it is installed in, once the first
     // window has been painted: decoding the sizes and handing them to the window system takes
-    // milliseconds that the first frame does not need.
-    void setProgramIcon(const QString& name);
+    // milliseconds that the first frame does not need. The sizes are the files
+    // "<stem>-<size>.png", as ":/icons/name-16.png" for the stem ":/icons/name"; the program
+    // brings them, in its own resource.
+    void setProgramIcon(const QString& stem);
 
 private:
-    void applyProgramIcon(const QString& name);
+    void applyProgramIcon(const QString& stem);
     class CloseRequestFilter;
     CloseRequestFilter* closeRequests();
 

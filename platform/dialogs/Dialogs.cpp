@@ -335,12 +335,12 @@ QString titleOf(DialogType type)
 
 Button messageDlg(const QString& text, DialogType type, std::vector<Button> buttons)
 {
-    static constexpr MessageIcon iconOfType[] = {MessageIcon::Warning, MessageIcon::Stop,
-                                                 MessageIcon::Information, MessageIcon::Question,
-                                                 MessageIcon::None};
+    static constexpr MessageIcon kIconOfType[] = {MessageIcon::Warning, MessageIcon::Stop,
+                                                  MessageIcon::Information, MessageIcon::Question,
+                                                  MessageIcon::None};
     MessageRequest request;
     request.type = type;
-    request.icon = iconOfType[static_cast<int>(type)];
+    request.icon = kIconOfType[static_cast<int>(type)];
     request.title = titleOf(type);
     request.text = text;
     request.buttons = std::move(buttons);

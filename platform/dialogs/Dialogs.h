@@ -4,7 +4,7 @@
 // shows Qt dialogs to the user; tests install a scripted one that answers instead.
 
 #include "platform/core/AnsiText.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
 
 #include <QColor>
 #include <QString>

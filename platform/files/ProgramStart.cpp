@@ -1,6 +1,6 @@
 #include "platform/files/ProgramStart.h"
 
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
 
 #include <QFile>
 #include <cerrno>

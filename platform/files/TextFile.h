@@ -5,7 +5,8 @@
 // - only the first 255 bytes of a line are kept, the rest of the line is skipped;
 // - lines missing at the end read as empty lines.
 
-#include "platform/files/Files.h"
+#include "platform/core/AnsiText.h"
+#include "platform/files/FileContent.h"
 
 #include <cstdint>
 #include <memory>

@@ -26,24 +26,31 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kViewerProgram = QStringLiteral("hlpview");
-const QString kDataFolder = QStringLiteral("/../share/zentaro");
-const QString kOwnFolderPrefix = QStringLiteral("/zt-runtime-");
-const QString kSocketPrefix = QStringLiteral("/zt-hlpview-");
 constexpr qsizetype kSocketDigestLength = 24;
 // The reply of a viewer that took a command; it never needs more room than this.
 constexpr qsizetype kMaxReply = 16;
 
 // A viewer started a moment ago may not listen yet. A second command that follows at once (the
 // director dialog's help asks for the contents and then jumps to its topic) is carried to it by
-// a second hlpview that waits for the first in a process of its own, so the caller never waits
+// a second viewer that waits for the first in a process of its own, so the caller never waits
 // for the start and the last command still has the last word.
 constexpr auto kStartingGrace = 5s;
 // How long a caller waits for a running viewer's answer. A viewer that takes longer is stopped
 // or hangs: the caller goes on without it.
 constexpr auto kAnswerWait = 300ms;
-const QString kHandOverOption = QStringLiteral("--") + helpHandOverOption;
+const QString kHandOverOption = QStringLiteral("--") + kHelpHandOverOption;
 const QString kLockSuffix = QStringLiteral(".lock");
+
+HelpNames& configuredNames()
+{
+    static HelpNames names;
+    return names;
+}
+
+QString socketPrefix()
+{
+    return QLatin1Char('/') + configuredNames().socketPrefix;
+}
 
 QHash<QString, QElapsedTimer>& startedViewers()
 {
@@ -71,11 +78,14 @@ QString displayName()
 
 QString viewerExecutable()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + kViewerProgram;
+    const QString program = configuredNames().viewerProgram;
+    if (program.isEmpty())
+        return {};
+    const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + program;
     const QFileInfo info(beside);
     if (info.isFile() && info.isExecutable())
         return beside;
-    return QStandardPaths::findExecutable(kViewerProgram);
+    return QStandardPaths::findExecutable(program);
 }
 
 // Only this user may enter, list or change it, and it cannot be swapped for another folder:
@@ -92,17 +102,23 @@ bool isPrivateFolder(const QString& folder)
 bool holdsSockets(const QString& folder)
 {
     return folder.startsWith(QLatin1Char('/')) &&
-           fitsLocalSocketAddress(folder + kSocketPrefix + QString(kSocketDigestLength, QLatin1Char('0'))) &&
+           fitsLocalSocketAddress(folder + socketPrefix() + QString(kSocketDigestLength, QLatin1Char('0'))) &&
            isPrivateFolder(folder);
 }
 
 } // namespace
 
+void setHelpNames(const HelpNames& names)
+{
+    configuredNames() = names;
+}
+
 QStringList helpFileFolders()
 {
     const QString programDir =
         QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return {programDir, QDir::currentPath(), QDir::cleanPath(programDir + kDataFolder)};
+    return {programDir, QDir::currentPath(),
+            QDir::cleanPath(programDir + QStringLiteral("/../share/") + configuredNames().dataFolder)};
 }
 
 QString findHelpFile(const QString& helpFile, const QStringList& folders)
@@ -119,12 +135,16 @@ QString findHelpFile(const QString& helpFile, const QStringList& folders)
 
 QString helpSocketFolder()
 {
+    // Until the programs have named the sockets there is no name to give one.
+    if (configuredNames().socketPrefix.isEmpty() || configuredNames().ownFolderPrefix.isEmpty())
+        return {};
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (holdsSockets(runtime))
         return runtime;
     // Made for this user alone; if another user made it first, or made it something else, the
     // check below refuses it.
-    const QString own = QDir::tempPath() + kOwnFolderPrefix + QString::number(::geteuid());
+    const QString own = QDir::tempPath() + QLatin1Char('/') + configuredNames().ownFolderPrefix +
+                        QString::number(::geteuid());
     ::mkdir(QFile::encodeName(own).constData(), 0700);
     return holdsSockets(own) ? own : QString();
 }
@@ -141,7 +161,7 @@ QString helpServerName(const QString& helpFilePath)
     const QByteArray digest = QCryptographicHash::hash(displayName().toUtf8() + '\n' + canonical.toUtf8(),
                                                        QCryptographicHash::Sha256)
                                   .toHex();
-    return folder + kSocketPrefix + QString::fromLatin1(digest.left(kSocketDigestLength));
+    return folder + socketPrefix() + QString::fromLatin1(digest.left(kSocketDigestLength));
 }
 
 QByteArray encodeHelpCommand(HelpCommand command, const QString& data)
@@ -258,7 +278,7 @@ bool winHelp(const QString& helpFile, HelpCommand command, const QString& data)
     }
     if (const QRect area = helpViewerArea(); area.isValid())
         arguments.prepend(QStringLiteral("--%1=%2,%3,%4,%5")
-                              .arg(helpAreaOption)
+                              .arg(kHelpAreaOption)
                               .arg(area.x())
                               .arg(area.y())
                               .arg(area.width())

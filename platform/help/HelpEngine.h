@@ -1,5 +1,5 @@
 #pragma once
-// The help engine as the programs call it: one viewer (hlpview) per help file, user and X
+// The help engine as the programs call it: one viewer per help file, user and X
 // display shows the file's topics beside the program. The first call starts the viewer; later calls hand
 // their command to the running viewer through a local socket. The caller never waits for the
 // user and learns only whether the viewer was reached.
@@ -16,6 +16,22 @@ namespace platform {
 
 enum class HelpCommand { Contents = 3, HelpOnHelp = 4, PartialKey = 0x0105, Macro = 0x0102 };
 
+// The names by which the programs and their viewer find each other, given by the programs once
+// at start, before any other call here: the viewer and its callers must agree on every one.
+// Until they are given, no viewer is started or reached.
+struct HelpNames
+{
+    // The viewer's program, looked for beside the calling program, then on the PATH.
+    QString viewerProgram;
+    // The folder below <prefix>/share that holds the installed help files.
+    QString dataFolder;
+    // The start of a viewer's socket name, and of the folder made for the sockets when the
+    // system gives the user no runtime folder.
+    QString socketPrefix;
+    QString ownFolderPrefix;
+};
+void setHelpNames(const HelpNames& names);
+
 // Starts or reuses the help viewer for `helpFile` on this session's display and hands it the
 // command; true when the viewer was reached or started. Never waits for the user, and for a
 // viewer that does not answer at most a few hundred milliseconds: a viewer that lives but is
@@ -23,20 +39,20 @@ enum class HelpCommand { Contents = 3, HelpOnHelp = 4, PartialKey = 0x0105, Macr
 bool winHelp(const QString& helpFile, HelpCommand command, const QString& data = {});
 
 // The folders searched for a help file named without a folder, in order: beside the program,
-// the current directory, the installed data folder (<prefix>/share/zentaro).
+// the current directory, the installed data folder (<prefix>/share/<data folder>).
 QStringList helpFileFolders();
 // The absolute path of `helpFile`: a name with a folder is taken as it stands; a bare name is
 // the first existing file of that name in `folders`, else the name in the current directory
 // (which the viewer then reports as missing).
 QString findHelpFile(const QString& helpFile, const QStringList& folders = helpFileFolders());
 
-// The option (without its dashes) that makes hlpview hand its command to a viewer of the same
+// The option (without its dashes) that makes the viewer hand its command to a viewer of the same
 // file and display that is starting up, waiting for it, and never show a window of its own.
-inline const QString helpHandOverOption = QStringLiteral("hand-over");
+inline const QString kHelpHandOverOption = QStringLiteral("hand-over");
 
 // The option (without its dashes) that tells a new viewer the part of the screen it opens in,
 // "x,y,width,height": the screen of the program's main window below its menu bar.
-inline const QString helpAreaOption = QStringLiteral("area");
+inline const QString kHelpAreaOption = QStringLiteral("area");
 
 // The part of the screen a new viewer opens in, beside the program: the screen its main window
 // covers, without the menu bar when one shows. Empty without a main window on the screen.

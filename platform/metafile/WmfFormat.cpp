@@ -98,7 +98,7 @@ Metafile parseMetafile(std::string_view bytes)
         const uint16_t function = head.u16(4);
         if (words < 3 || words > (file.size() - at) / 2)
             invalid();
-        if (function == fn::Eof)
+        if (function == fn::kEof)
             break;
         const std::size_t length = static_cast<std::size_t>(words) * 2;
         metafile.records.push_back({function, file.sub(at + kRecordHeaderSize, length - kRecordHeaderSize)});

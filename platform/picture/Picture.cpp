@@ -1,7 +1,8 @@
 #include "platform/picture/Picture.h"
 
 #include "platform/core/Failure.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileContent.h"
+#include "platform/files/FileNames.h"
 #include "platform/metafile/Metafile.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "platform/sound/MediaPlayer.h"
 
 #include "platform/core/Failure.h"
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
 #include "platform/sound/MediaPlayerHeaders.h"
 
 #include <QCoreApplication>
@@ -39,7 +39,7 @@ enum class DeviceKind { Sequencer, WaveAudio };
 // SDL2_mixer brings SDL, FluidSynth, the sound servers' clients and a dozen codecs: some fifty
 // libraries that cost every start of the program, with music or not. So it is opened when the
 // first piece of music reaches the audio output, and stays loaded from then on.
-constexpr const char* MixerLibraryName = "libSDL2_mixer-2.0.so.0";
+constexpr const char* kMixerLibraryName = "libSDL2_mixer-2.0.so.0";
 
 // The functions of SDL and SDL2_mixer the player calls, taken from the library at run time.
 // The library's own headers give their types.
@@ -69,7 +69,7 @@ template <class Function> bool bind(void* library, const char* name, Function& f
 std::optional<Mixer> loadMixer()
 {
     // SDL's own symbols are found through the mixer, which depends on it.
-    void* library = ::dlopen(MixerLibraryName, RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(kMixerLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return std::nullopt;
     Mixer m{};
@@ -127,21 +127,21 @@ public:
     {
         const QByteArray path = QByteArray::fromStdString(systemName(nativePath(name)));
         if (path.isEmpty())
-            fail(media_text::FileNotFound);
+            fail(media_text::kFileNotFound);
         // Non-blocking, so that a pipe that happens to bear the name cannot hang the program.
         fd_ = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0)
-            fail(errno == ENOENT || errno == ENOTDIR ? media_text::FileNotFound : media_text::Unknown);
+            fail(errno == ENOENT || errno == ENOTDIR ? media_text::kFileNotFound : media_text::kUnknown);
         struct stat st
         {
         };
         if (::fstat(fd_, &st) != 0) {
             closeFile();
-            fail(media_text::Unknown);
+            fail(media_text::kUnknown);
         }
         if (!S_ISREG(st.st_mode)) {
             closeFile();
-            fail(media_text::InvalidFile);
+            fail(media_text::kInvalidFile);
         }
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
@@ -175,12 +175,12 @@ public:
         ::lseek(fd_, 0, SEEK_SET);
         FILE* stream = ::fdopen(fd_, "rb");
         if (!stream)
-            fail(media_text::Unknown);
+            fail(media_text::kUnknown);
         fd_ = -1;
         SDL_RWops* rw = sdl.rwFromFP(stream, SDL_TRUE);
         if (!rw) {
             std::fclose(stream);
-            fail(media_text::Unknown);
+            fail(media_text::kUnknown);
         }
         return rw;
     }
@@ -231,10 +231,10 @@ public:
         if (!appName.isEmpty())
             sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, appName.constData());
         if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0)
-            fail(media_text::NoAudioOutput);
+            fail(media_text::kNoAudioOutput);
         if (sdl.openAudioDevice(kOutputRate, AUDIO_S16SYS, kOutputChannels, kOutputFrames, nullptr, 0) != 0) {
             sdl.quitSubSystem(SDL_INIT_AUDIO);
-            fail(media_text::NoAudioOutput);
+            fail(media_text::kNoAudioOutput);
         }
     }
     ~AudioOutput()
@@ -253,7 +253,7 @@ private:
         // Without the mixer there is no way to the speakers.
         const Mixer* loaded = mixer();
         if (!loaded)
-            fail(media_text::NoAudioOutput);
+            fail(media_text::kNoAudioOutput);
         return *loaded;
     }
 };
@@ -292,17 +292,17 @@ void MediaPlayer::open()
     close();
     const auto kind = deviceFor(fileName_);
     if (!kind)
-        fail(media_text::NoDevice);
+        fail(media_text::kNoDevice);
     MusicFile file(fileName_);
     if (!(*kind == DeviceKind::Sequencer ? music::isStandardMidiFile(file) : music::isWaveFile(file)))
-        fail(media_text::InvalidFile);
+        fail(media_text::kInvalidFile);
 
     std::string fonts;
     if (*kind == DeviceKind::Sequencer) {
         // Without a soundfont the sequencer has no instruments: there is no MIDI device.
         fonts = soundFonts();
         if (fonts.empty())
-            fail(media_text::NoDevice);
+            fail(media_text::kNoDevice);
     }
 
     auto device = std::make_unique<Device>();
@@ -313,7 +313,7 @@ void MediaPlayer::open()
     device->music =
         sdl.loadMusicType(file.release(sdl), *kind == DeviceKind::Sequencer ? MUS_MID : MUS_WAV, 1);
     if (!device->music)
-        fail(media_text::InvalidFile);
+        fail(media_text::kInvalidFile);
     device_ = std::move(device);
     playError_.clear();
 }

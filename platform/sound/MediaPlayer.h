@@ -17,12 +17,12 @@ namespace platform {
 
 // The failure texts of open, one for each cause.
 namespace media_text {
-inline constexpr const char* FileNotFound = "Die Musikdatei wurde nicht gefunden";
-inline constexpr const char* NoDevice = "Für diese Art von Datei ist kein Wiedergabegerät vorhanden";
-inline constexpr const char* InvalidFile = "Die Datei ist für dieses Wiedergabegerät ungültig";
-inline constexpr const char* NoAudioOutput =
+inline constexpr const char* kFileNotFound = "Die Musikdatei wurde nicht gefunden";
+inline constexpr const char* kNoDevice = "Für diese Art von Datei ist kein Wiedergabegerät vorhanden";
+inline constexpr const char* kInvalidFile = "Die Datei ist für dieses Wiedergabegerät ungültig";
+inline constexpr const char* kNoAudioOutput =
     "Das Wiedergabegerät ist belegt oder es ist keine Audioausgabe verfügbar";
-inline constexpr const char* Unknown = "Unbekannter Fehlercode";
+inline constexpr const char* kUnknown = "Unbekannter Fehlercode";
 } // namespace media_text
 
 class MediaPlayer

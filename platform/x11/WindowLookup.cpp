@@ -121,7 +121,7 @@ std::optional<xcb_window_t> clientBelow(xcb_connection_t* c, xcb_window_t w, xcb
 }
 
 // STRING is Latin-1; COMPOUND_TEXT is Latin-1 too as long as it switches to no other character
-// set, and a caption that does cannot be plain "Zentaro" anyway.
+// set, and a caption that does is not one of the plain captions the programs look for anyway.
 std::string utf8FromLatin1(const unsigned char* bytes, int length)
 {
     std::string text;

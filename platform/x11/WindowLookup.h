@@ -3,8 +3,8 @@
 // A caption is the window's _NET_WM_NAME (UTF-8) or, when it has none, its WM_NAME. Hidden
 // (unmapped) windows count as much as shown ones, with or without a window manager.
 //
-// Plain XCB and the standard library, no Qt: ztexit uses it on its way to closing the desktop,
-// and loads Qt only when it has a box to show.
+// Plain XCB and the standard library, no Qt: a program that closes another through it loads Qt
+// only when it has a box to show.
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-// The programs work with X11 windows: ztexit finds zt by its caption among them, and windows
-// are placed where they ask to be. In a Wayland session they therefore run on X11 (XWayland).
+// The programs work with X11 windows: one program finds another by its caption among them, and
+// windows are placed where they ask to be. In a Wayland session they therefore run on X11 (XWayland).
 
 namespace platform {
 

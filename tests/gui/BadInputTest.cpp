@@ -54,7 +54,7 @@ TEST(BadInput, MusicWhoseFileVanishesAfterOpeningStillPlays)
         player.open();
         FAIL() << "opened a file that is gone";
     } catch (const platform::Failure& failure) {
-        EXPECT_EQ(failure.message(), platform::media_text::FileNotFound);
+        EXPECT_EQ(failure.message(), platform::media_text::kFileNotFound);
     }
 }
 

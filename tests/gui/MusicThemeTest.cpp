@@ -108,10 +108,10 @@ TEST_F(MusicTheme, MusicThatFailsEndsTheLoadThereAndSilencesTheOldMusic)
         const char* text;
     };
     const Case cases[] = {
-        {path("missing.wav"), text::FileNotFound},
-        {music("tone.mp3", tone), text::NoDevice},
-        {music("notes.mid", "not a midi file\r\n"), text::InvalidFile},
-        {music("half.wav", tone.substr(0, tone.size() / 2)), text::InvalidFile},
+        {path("missing.wav"), text::kFileNotFound},
+        {music("tone.mp3", tone), text::kNoDevice},
+        {music("notes.mid", "not a midi file\r\n"), text::kInvalidFile},
+        {music("half.wav", tone.substr(0, tone.size() / 2)), text::kInvalidFile},
     };
     const AnsiText playing = theme("PLAYING.DSK", music("long.wav", toneWave({12000}, 3000)));
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include "tests/support/TestApp.h"
 
 #include "platform/core/Failure.h"
+#include "platform/help/HelpEngine.h"
+#include "resources/SharedNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,12 @@ platform::Application& testApp()
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new platform::Application(argc, argv);
+    static auto* app = [] {
+        auto* made = new platform::Application(argc, argv);
+        // As zt names its help viewer.
+        platform::setHelpNames(programs::helpNames());
+        return made;
+    }();
     return *app;
 }
 

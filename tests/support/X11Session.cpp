@@ -1,6 +1,6 @@
 #include "tests/support/X11Session.h"
 
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
 
 #include <gtest/gtest.h>
 

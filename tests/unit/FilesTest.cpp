@@ -1,8 +1,10 @@
 // Files as the programs see them: DOS-style names, the German failure texts of real failing
 // operations, and a save that never destroys the previous file.
 
-#include "platform/files/Files.h"
 #include "platform/core/Failure.h"
+#include "platform/files/FileContent.h"
+#include "platform/files/FileNames.h"
+#include "resources/SharedNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestApp.h"
 
@@ -21,6 +23,7 @@
 
 using namespace testing_support;
 using platform::AnsiText;
+using programs::kLeftoverPrefix;
 
 namespace {
 
@@ -127,8 +130,8 @@ TEST(DosNames, NamesKeepTheirBytes)
     const auto raw = [](std::string_view bytes) { return platform::fromSystemName(bytes); };
     // Made with the bytes as they stand: Qt's own file names would turn them into '?'.
     ::mkdir((local(dir) + "/\xC4RGER").c_str(), 0755);
-    platform::replaceFileContent(dir + "/" + raw("TH\xE9ME.DSK"), "raw theme");
-    platform::replaceFileContent(dir + "/" + raw("\xC4RGER") + "/x.dsk", "in a raw folder");
+    platform::replaceFileContent(dir + "/" + raw("TH\xE9ME.DSK"), "raw theme", kLeftoverPrefix);
+    platform::replaceFileContent(dir + "/" + raw("\xC4RGER") + "/x.dsk", "in a raw folder", kLeftoverPrefix);
     ASSERT_TRUE(QFile::exists(dir + "/" + raw("TH\xE9ME.DSK")) == false); // Qt cannot name it
     struct stat st
     {
@@ -160,8 +163,8 @@ TEST(DosNames, NamesKeepTheirBytes)
     EXPECT_EQ(platform::readWholeFile(platform::nativePath("TH\xE9ME.DSK")), "raw theme");
     EXPECT_EQ(platform::readWholeFile(platform::nativePath("\xC4rger\\x.dsk")), "in a raw folder");
     // A save by such a name replaces that file; a new name is made in UTF-8.
-    platform::replaceFileContent(platform::nativePath("th\xE9me.dsk"), "saved");
-    platform::replaceFileContent(platform::nativePath("NEU\xE9.DSK"), "new");
+    platform::replaceFileContent(platform::nativePath("th\xE9me.dsk"), "saved", kLeftoverPrefix);
+    platform::replaceFileContent(platform::nativePath("NEU\xE9.DSK"), "new", kLeftoverPrefix);
     EXPECT_EQ(platform::readWholeFile(dir + "/" + raw("TH\xE9ME.DSK")), "saved");
     EXPECT_EQ(readFile(dir + QStringLiteral("/NEUé.DSK")), "new");
     for (const std::string name : {"B\xC3\xA4ume.bmp", "NEU\xC3\xA9.DSK", "TH\xE9ME.DSK", "\xC4RGER/x.dsk"})
@@ -268,11 +271,11 @@ TEST(ReplaceFileContent, WritesExactlyAndKeepsTheFileMode)
 {
     const QString dir = makeTempDir();
     const QString path = dir + "/THEMA.DSK";
-    platform::replaceFileContent(path, std::string("a\r\nb\0c", 6));
+    platform::replaceFileContent(path, std::string("a\r\nb\0c", 6), kLeftoverPrefix);
     EXPECT_EQ(readFile(path), std::string("a\r\nb\0c", 6));
 
     ::chmod(local(path).c_str(), 0640);
-    platform::replaceFileContent(path, "new");
+    platform::replaceFileContent(path, "new", kLeftoverPrefix);
     EXPECT_EQ(readFile(path), "new");
     struct stat st
     {
@@ -287,7 +290,7 @@ TEST(ReplaceFileContent, SymbolicLinkStaysALink)
     const QString dir = makeTempDir();
     writeFile(dir + "/real/THEMA.DSK", "old");
     ::symlink(local(dir + "/real/THEMA.DSK").c_str(), local(dir + "/LINK.DSK").c_str());
-    platform::replaceFileContent(dir + "/LINK.DSK", "new");
+    platform::replaceFileContent(dir + "/LINK.DSK", "new", kLeftoverPrefix);
     EXPECT_TRUE(QFileInfo(dir + "/LINK.DSK").isSymLink());
     EXPECT_EQ(readFile(dir + "/real/THEMA.DSK"), "new");
 }
@@ -299,17 +302,17 @@ TEST(ReplaceFileContent, LinkToAFileNotYetMadeMakesIt)
     QDir().mkpath(dir + "/elsewhere");
     ::symlink("../elsewhere/real.log", local(dir + "/diary/diary.log").c_str());
     ::symlink("diary/diary.log", local(dir + "/CHAIN.LOG").c_str()); // a link to that link
-    platform::replaceFileContent(dir + "/diary/diary.log", "first");
+    platform::replaceFileContent(dir + "/diary/diary.log", "first", kLeftoverPrefix);
     EXPECT_TRUE(QFileInfo(dir + "/diary/diary.log").isSymLink());
     EXPECT_EQ(readFile(dir + "/elsewhere/real.log"), "first");
-    platform::replaceFileContent(dir + "/CHAIN.LOG", "second");
+    platform::replaceFileContent(dir + "/CHAIN.LOG", "second", kLeftoverPrefix);
     EXPECT_TRUE(QFileInfo(dir + "/CHAIN.LOG").isSymLink());
     EXPECT_TRUE(QFileInfo(dir + "/diary/diary.log").isSymLink());
     EXPECT_EQ(readFile(dir + "/elsewhere/real.log"), "second");
     EXPECT_EQ(entriesOf(dir + "/elsewhere"), QStringList{"real.log"});
 
     ::symlink("LOOP.DSK", local(dir + "/LOOP.DSK").c_str());
-    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(dir + "/LOOP.DSK", "x"); }),
+    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(dir + "/LOOP.DSK", "x", kLeftoverPrefix); }),
               "Ungültiger Dateiname");
 }
 
@@ -328,10 +331,11 @@ TEST(ReplaceFileContent, LinkPlantedByAnotherUserInASharedFolderIsNotFollowed)
     const QString own = dir + "/own.log";
     ::symlink("victim.txt", local(own).c_str());
 
-    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(link, "planted"); }), "Dateizugriff verweigert");
+    EXPECT_EQ(failureOf([&] { platform::replaceFileContent(link, "planted", kLeftoverPrefix); }),
+              "Dateizugriff verweigert");
     EXPECT_EQ(readFile(victim), "precious");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    platform::replaceFileContent(own, "mine");
+    platform::replaceFileContent(own, "mine", kLeftoverPrefix);
     EXPECT_EQ(readFile(victim), "mine");
 }
 
@@ -352,7 +356,7 @@ TEST(ReplaceFileContent, EveryLinkOnThePathIsCheckedByTheSharedFolderRule)
 
     for (const QString& path : {share + "/dir/notes.txt", share + "/dir/new.txt",
                                 dir + "/toshare/dir/notes.txt", share + "/./dir/../dir/notes.txt"}) {
-        EXPECT_EQ(failureOf([&] { platform::replaceFileContent(path, "planted"); }),
+        EXPECT_EQ(failureOf([&] { platform::replaceFileContent(path, "planted", kLeftoverPrefix); }),
                   "Dateizugriff verweigert")
             << path.toStdString();
         EXPECT_EQ(failureOf([&] { platform::resolvedPath(path); }), "Dateizugriff verweigert")
@@ -362,7 +366,7 @@ TEST(ReplaceFileContent, EveryLinkOnThePathIsCheckedByTheSharedFolderRule)
     EXPECT_EQ(entriesOf(dir + "/home"), QStringList{"notes.txt"});
 
     EXPECT_EQ(platform::resolvedPath(share + "/own/new.txt"), dir + "/home/new.txt");
-    platform::replaceFileContent(dir + "/toshare/own/notes.txt", "mine");
+    platform::replaceFileContent(dir + "/toshare/own/notes.txt", "mine", kLeftoverPrefix);
     EXPECT_EQ(readFile(dir + "/home/notes.txt"), "mine");
 }
 
@@ -387,7 +391,8 @@ TEST(ReplaceFileContent, WhereNoFileCanBeMadeBesideItTheFileIsWrittenInPlace)
         for (const std::string& content : {std::string(5000, 'l'), std::string("short")}) {
             EXPECT_EQ(runInChild([&] {
                           dropRootRights();
-                          return failureOf([&] { platform::replaceFileContent(path, content); });
+                          return failureOf(
+                              [&] { platform::replaceFileContent(path, content, kLeftoverPrefix); });
                       }),
                       "no failure")
                 << path.toStdString();
@@ -432,9 +437,11 @@ protected:
 TEST_F(FullDisk, TheSaveSaysTheDiskIsFullAndTheFileStaysAsItWas)
 {
     const std::string previous = readFile(dir_ + "/THEMA.DSK");
-    EXPECT_EQ(
-        failureOf([&] { platform::replaceFileContent(dir_ + "/THEMA.DSK", std::string(50 * 1024, 'n')); }),
-        "Kapazität des Datenträgers erschöpft");
+    EXPECT_EQ(failureOf([&] {
+                  platform::replaceFileContent(dir_ + "/THEMA.DSK", std::string(50 * 1024, 'n'),
+                                               kLeftoverPrefix);
+              }),
+              "Kapazität des Datenträgers erschöpft");
     EXPECT_EQ(readFile(dir_ + "/THEMA.DSK"), previous);
     EXPECT_EQ(entriesOf(dir_), (QStringList{"THEMA.DSK", "filler"}));
 
@@ -445,7 +452,8 @@ TEST_F(FullDisk, TheSaveSaysTheDiskIsFullAndTheFileStaysAsItWas)
     EXPECT_EQ(runInChild([&] {
                   dropRootRights();
                   return failureOf([&] {
-                      platform::replaceFileContent(dir_ + "/THEMA.DSK", std::string(200 * 1024, 'n'));
+                      platform::replaceFileContent(dir_ + "/THEMA.DSK", std::string(200 * 1024, 'n'),
+                                                   kLeftoverPrefix);
                   });
               }),
               "Kapazität des Datenträgers erschöpft");
@@ -485,7 +493,7 @@ TEST(ReplaceFileContent, KeepsOwnerAndGroupOrNeverWidensAccess)
         EXPECT_EQ(runInChild([&] {
                       if (!c.savedByRoot)
                           dropRootRights();
-                      return failureOf([&] { platform::replaceFileContent(path, "new"); });
+                      return failureOf([&] { platform::replaceFileContent(path, "new", kLeftoverPrefix); });
                   }),
                   "no failure")
             << c.name;
@@ -511,7 +519,7 @@ TEST(ReplaceFileContent, KilledSavesLeaveNoCopyBehind)
             ::close(started[0]);
             ::close(started[1]); // tells the parent that saving begins
             for (;;)
-                platform::replaceFileContent(path, next);
+                platform::replaceFileContent(path, next, kLeftoverPrefix);
         }
         ::close(started[1]);
         char none;
@@ -537,11 +545,14 @@ TEST(ReplaceFileContent, RemovesOnlyLeftoversNoSaveHolds)
     const int held = ::open(local(dir + "/.zt-save-held00").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    platform::replaceFileContent(dir + "/THEMA.DSK", "theme");
+    platform::replaceFileContent(dir + "/THEMA.DSK", "theme", kLeftoverPrefix);
     const QStringList kept{".zt-save-held00", ".zt-save-nobody", ".zt-save-toolong", "THEMA.DSK",
                            "notes.zt-save-AbC123"};
     EXPECT_EQ(entriesOf(dir), kept);
     ::close(held);
+    // Without a prefix every name of six characters would pass for a leftover.
+    EXPECT_THROW(platform::replaceFileContent(dir + "/THEMA.DSK", "x", ""), std::invalid_argument);
+    EXPECT_EQ(entriesOf(dir), kept);
 }
 
 TEST(ReplaceFileContent, DiskFullLeavesThePreviousFileUntouched)
@@ -555,7 +566,8 @@ TEST(ReplaceFileContent, DiskFullLeavesThePreviousFileUntouched)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{10, 10};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        return failureOf([&] { platform::replaceFileContent(path, std::string(5000, 'x')); });
+        return failureOf(
+            [&] { platform::replaceFileContent(path, std::string(5000, 'x'), kLeftoverPrefix); });
     });
     EXPECT_EQ(message, "Kapazität des Datenträgers erschöpft");
     EXPECT_EQ(readFile(path), previous);
@@ -587,7 +599,7 @@ TEST(ReplaceFileContent, RefusedSavesChangeNothing)
     for (const auto& c : cases) {
         EXPECT_EQ(runInChild([&] {
                       dropRootRights();
-                      return failureOf([&] { platform::replaceFileContent(c.path, "new"); });
+                      return failureOf([&] { platform::replaceFileContent(c.path, "new", kLeftoverPrefix); });
                   }),
                   c.want)
             << c.path.toStdString();

@@ -1,4 +1,5 @@
 #include "platform/help/HelpEngine.h"
+#include "resources/SharedNames.h"
 #include "tests/support/TestApp.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ TEST(HelpFileLocation, SearchesBesideTheProgramThenHereThenTheDataFolder)
 
 TEST(HelpFileLocation, OneViewerSocketPerFileWhicheverWayItIsNamed)
 {
+    platform::setHelpNames(programs::helpNames());
     const QString dir = makeTempDir();
     writeFile(dir + "/ZT.HLP", "x");
     QDir(dir).mkpath("sub");
@@ -80,6 +82,7 @@ TEST(HelpCommandMessage, CarriesEveryCommandAndRefusesAnythingElse)
 
 TEST(HelpFileLocation, OneViewerSocketPerDisplay)
 {
+    platform::setHelpNames(programs::helpNames());
     const QString file = makeTempDir() + "/ZT.HLP";
     writeFile(file, "x");
     const QByteArray saved = qgetenv("DISPLAY");

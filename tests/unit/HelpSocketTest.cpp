@@ -5,11 +5,13 @@
 #include "helpviewer/HelpServer.h"
 #include "platform/help/HelpEngine.h"
 #include "platform/help/LocalSocket.h"
+#include "resources/SharedNames.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestApp.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -91,6 +93,7 @@ QString ownFallback(const QString& tmp)
 
 TEST(HelpSocketFolder, XdgRuntimeDirOnlyWhenItIsTheUsersOwnAlone)
 {
+    platform::setHelpNames(programs::helpNames());
     ScopedEnvironment env;
     const QString base = sharedTempDir();
     const QString own = makeFolder(base + "/own", 0700);
@@ -140,8 +143,23 @@ TEST(HelpSocketFolder, XdgRuntimeDirOnlyWhenItIsTheUsersOwnAlone)
     }
 }
 
+TEST(HelpSocketFolder, NoneAndNoViewerUntilTheProgramsGiveTheNames)
+{
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", std::nullopt);
+    const QString tmp = makeTempDir();
+    env.set("TMPDIR", tmp);
+    platform::setHelpNames({});
+    EXPECT_EQ(platform::helpSocketFolder().toStdString(), "");
+    EXPECT_EQ(platform::helpServerName(tmp + "/ZT.HLP").toStdString(), "");
+    EXPECT_FALSE(platform::winHelp(tmp + "/ZT.HLP", HelpCommand::Contents));
+    EXPECT_TRUE(QDir(tmp).isEmpty()) << "no folder made under a name nobody gave";
+    platform::setHelpNames(programs::helpNames());
+}
+
 TEST(HelpSocketFolder, AFolderOfOurOwnMadeSafelyElseNone)
 {
+    platform::setHelpNames(programs::helpNames());
     ScopedEnvironment env;
     env.set("XDG_RUNTIME_DIR", std::nullopt);
     const QString elsewhere = makeFolder(makeTempDir() + "/mine", 0700);
@@ -270,6 +288,7 @@ private:
 
 TEST(HelpSocketFolder, AnotherUserCannotTakeTheViewersSocket)
 {
+    platform::setHelpNames(programs::helpNames());
     if (!isRoot())
         GTEST_SKIP() << "acting as another user needs root";
     // No XDG_RUNTIME_DIR, and a shared temporary folder where another user came first.

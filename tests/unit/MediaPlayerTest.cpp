@@ -182,21 +182,21 @@ TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)
         const char* text;
     };
     const Case cases[] = {
-        {dir.toStdString() + "/missing.wav", text::FileNotFound},
-        {dir.toStdString() + "/nofolder/missing.mid", text::FileNotFound},
+        {dir.toStdString() + "/missing.wav", text::kFileNotFound},
+        {dir.toStdString() + "/nofolder/missing.mid", text::kFileNotFound},
         {dir.toStdString() + "/missing.mp3",
-         text::NoDevice}, // the device is chosen before the file is looked at
-        {fixture("tone.mp3", tone), text::NoDevice},
-        {fixture("noextension", tone), text::NoDevice},
-        {fixture("wav.folder/tone", tone), text::NoDevice},
-        {fixture("notes.mid", "not a midi file\r\n"), text::InvalidFile},
-        {fixture("chord.wav", chord), text::InvalidFile}, // the extension decides, not the content
-        {fixture("tone.mid", tone), text::InvalidFile},
-        {fixture("half.wav", tone.substr(0, tone.size() / 2)), text::InvalidFile},
-        {fixture("header.wav", tone.substr(0, 20)), text::InvalidFile},
-        {fixture("empty.wav", ""), text::InvalidFile},
-        {fixture("halftrack.mid", chord.substr(0, chord.size() - 3)), text::InvalidFile},
-        {fixture("1hz.wav", oneHertz), text::InvalidFile}, // no sound card plays it
+         text::kNoDevice}, // the device is chosen before the file is looked at
+        {fixture("tone.mp3", tone), text::kNoDevice},
+        {fixture("noextension", tone), text::kNoDevice},
+        {fixture("wav.folder/tone", tone), text::kNoDevice},
+        {fixture("notes.mid", "not a midi file\r\n"), text::kInvalidFile},
+        {fixture("chord.wav", chord), text::kInvalidFile}, // the extension decides, not the content
+        {fixture("tone.mid", tone), text::kInvalidFile},
+        {fixture("half.wav", tone.substr(0, tone.size() / 2)), text::kInvalidFile},
+        {fixture("header.wav", tone.substr(0, 20)), text::kInvalidFile},
+        {fixture("empty.wav", ""), text::kInvalidFile},
+        {fixture("halftrack.mid", chord.substr(0, chord.size() - 3)), text::kInvalidFile},
+        {fixture("1hz.wav", oneHertz), text::kInvalidFile}, // no sound card plays it
     };
     QDir(dir).mkdir(QStringLiteral("folder.wav"));
     MediaPlayer player;
@@ -210,15 +210,15 @@ TEST_F(MediaPlayerTest, OpenFailsWithOneTextForEachCause)
         player.play(); // with nothing open: noted, not raised
         EXPECT_FALSE(player.playError().empty());
     }
-    EXPECT_EQ(openFailure(player, dir.toStdString() + "/folder.wav"), text::InvalidFile);
-    EXPECT_EQ(openFailure(player, ""), text::NoDevice);
+    EXPECT_EQ(openFailure(player, dir.toStdString() + "/folder.wav"), text::kInvalidFile);
+    EXPECT_EQ(openFailure(player, ""), text::kNoDevice);
 }
 
 TEST_F(MediaPlayerTest, MidiNeedsASoundfont)
 {
     MediaPlayer player;
     qputenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2");
-    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), text::NoDevice);
+    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), text::kNoDevice);
     EXPECT_EQ(openFailure(player, fixture("tone.wav", toneWave({12000}, 200))), "");
 
     // A soundfont named there is taken even though it is not the system's default.
@@ -232,8 +232,8 @@ TEST_F(MediaPlayerTest, WithoutAudioOutputOpenFailsAndLaterOpensWork)
     const auto tone = fixture("tone.wav", toneWave({12000}, 200));
     const auto chord = fixture("chord.mid", chordMidi(200));
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
-    EXPECT_EQ(openFailure(player, tone), text::NoAudioOutput);
-    EXPECT_EQ(openFailure(player, chord), text::NoAudioOutput);
+    EXPECT_EQ(openFailure(player, tone), text::kNoAudioOutput);
+    EXPECT_EQ(openFailure(player, chord), text::kNoAudioOutput);
     EXPECT_FALSE(player.isOpen());
     player.play();
     player.stop();
@@ -255,11 +255,11 @@ TEST_F(MediaPlayerTest, DISABLED_WithoutTheMixerLibrary)
         std::string file;
         const char* text;
     } cases[] = {
-        {dir.toStdString() + "/missing.mid", text::FileNotFound},
-        {fixture("tone.mp3", toneWave({12000}, 200)), text::NoDevice},
-        {fixture("notes.mid", "not a midi file\r\n"), text::InvalidFile},
-        {fixture("tone.wav", toneWave({12000}, 200)), text::NoAudioOutput},
-        {fixture("chord.mid", chordMidi(200)), text::NoAudioOutput},
+        {dir.toStdString() + "/missing.mid", text::kFileNotFound},
+        {fixture("tone.mp3", toneWave({12000}, 200)), text::kNoDevice},
+        {fixture("notes.mid", "not a midi file\r\n"), text::kInvalidFile},
+        {fixture("tone.wav", toneWave({12000}, 200)), text::kNoAudioOutput},
+        {fixture("chord.mid", chordMidi(200)), text::kNoAudioOutput},
     };
     MediaPlayer player;
     for (const auto& c : cases) {
@@ -267,7 +267,7 @@ TEST_F(MediaPlayerTest, DISABLED_WithoutTheMixerLibrary)
         EXPECT_FALSE(player.isOpen());
     }
     qputenv("SDL_SOUNDFONTS", "/nonexistent/none.sf2");
-    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), text::NoDevice);
+    EXPECT_EQ(openFailure(player, fixture("chord.mid", chordMidi(200))), text::kNoDevice);
     player.play();
     player.stop();
     EXPECT_FALSE(player.playError().empty());
@@ -310,7 +310,7 @@ TEST_F(MediaPlayerTest, CorpusFilesOpenOrFailCleanly)
         if (fields[2] == QLatin1String("valid")) {
             EXPECT_EQ(failure, "") << file;
         } else if (fields[2] == QLatin1String("damaged")) {
-            EXPECT_EQ(failure, text::InvalidFile) << file;
+            EXPECT_EQ(failure, text::kInvalidFile) << file;
         }
         if (failure.empty())
             player.play();

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/files/Files.h"
+#include "platform/files/FileNames.h"
 
 using namespace testing_support;
 

@@ -22,32 +22,19 @@ bool addPolygon(QPainterPath& path, const std::vector<QPointF>& points, Outline 
 
 QPainter::CompositionMode penMode(int rop2)
 {
-    switch (rop2) {
-    case 2:
-        return QPainter::RasterOp_NotSourceAndNotDestination;
-    case 3:
-        return QPainter::RasterOp_NotSourceAndDestination;
-    case 5:
-        return QPainter::RasterOp_SourceAndNotDestination;
-    case 6:
-        return QPainter::RasterOp_NotDestination;
-    case 7:
-        return QPainter::RasterOp_SourceXorDestination;
-    case 8:
-        return QPainter::RasterOp_NotSourceOrNotDestination;
-    case 9:
-        return QPainter::RasterOp_SourceAndDestination;
-    case 10:
-        return QPainter::RasterOp_NotSourceXorDestination;
-    case 12:
-        return QPainter::RasterOp_NotSourceOrDestination;
-    case 14:
-        return QPainter::RasterOp_SourceOrNotDestination;
-    case 15:
-        return QPainter::RasterOp_SourceOrDestination;
-    default:
-        return QPainter::CompositionMode_SourceOver;
-    }
+    // By the binary raster operation's number (1 to 16); those without a raster operation of
+    // Qt's own are drawn as a plain copy.
+    using P = QPainter;
+    static constexpr P::CompositionMode kModes[] = {
+        P::CompositionMode_SourceOver,       P::RasterOp_NotSourceAndNotDestination,
+        P::RasterOp_NotSourceAndDestination, P::CompositionMode_SourceOver,
+        P::RasterOp_SourceAndNotDestination, P::RasterOp_NotDestination,
+        P::RasterOp_SourceXorDestination,    P::RasterOp_NotSourceOrNotDestination,
+        P::RasterOp_SourceAndDestination,    P::RasterOp_NotSourceXorDestination,
+        P::CompositionMode_SourceOver,       P::RasterOp_NotSourceOrDestination,
+        P::CompositionMode_SourceOver,       P::RasterOp_SourceOrNotDestination,
+        P::RasterOp_SourceOrDestination,     P::CompositionMode_SourceOver};
+    return rop2 >= 1 && rop2 <= 16 ? kModes[rop2 - 1] : P::CompositionMode_SourceOver;
 }
 
 } // namespace

@@ -99,6 +99,17 @@ void stop(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
+// Ends a daemon that left our process tree when it forked itself: no waitpid can tell when it
+// is gone, so its pid is asked until nobody answers.
+void stopDaemon(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    if (!waitUntil([&] { return ::kill(pid, 0) != 0; }, 2000))
+        ::kill(pid, SIGKILL);
+}
+
 // What the programs a test started wrote to stdout and stderr, kept in memory files and shown
 // when the test fails: a failure then reads with the program's own account of it.
 class OutputOnFailure : public ::testing::EmptyTestEventListener
@@ -275,6 +286,7 @@ X11Session::X11Session(int width, int height, bool windowManager)
     }
     if (xvfb_ < 0)
         throw std::runtime_error("Xvfb did not start");
+    startSessionBus();
     if (windowManager) {
         wm_ = spawn(QStringLiteral("openbox"), {}, env(), {}, kQuiet);
         // A test that asked for a window manager means its frames and focus: going on without
@@ -287,6 +299,7 @@ X11Session::X11Session(int width, int height, bool windowManager)
             30000);
         if (!managing) {
             stop(wm_);
+            stopDaemon(bus_);
             stop(xvfb_);
             throw std::runtime_error("the window manager did not start");
         }
@@ -296,13 +309,31 @@ X11Session::X11Session(int width, int height, bool windowManager)
 X11Session::~X11Session()
 {
     stop(wm_);
+    // The accessibility bus launcher, when a program asked for it, ends with this bus.
+    stopDaemon(bus_);
     stop(xvfb_);
+}
+
+void X11Session::startSessionBus()
+{
+    const CommandResult started =
+        run(QStringLiteral("dbus-daemon"), {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+    const QStringList lines = started.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (started.exitCode != 0 || lines.size() < 2 || lines[1].trimmed().toInt() <= 0) {
+        stop(xvfb_);
+        throw std::runtime_error("the session bus did not start");
+    }
+    busAddress_ = lines[0].trimmed();
+    bus_ = lines[1].trimmed().toInt();
 }
 
 QStringList X11Session::env() const
 {
-    return {QStringLiteral("DISPLAY=") + display_, QStringLiteral("QT_QPA_PLATFORM=xcb"),
-            QStringLiteral("XAUTHORITY=/dev/null")};
+    QStringList entries{QStringLiteral("DISPLAY=") + display_, QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                        QStringLiteral("XAUTHORITY=/dev/null")};
+    if (!busAddress_.isEmpty())
+        entries << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + busAddress_;
+    return entries;
 }
 
 CommandResult X11Session::run(const QString& program, const QStringList& args, int timeoutMs) const

@@ -49,7 +49,7 @@ public:
     ~X11Session();
 
     QString display() const { return display_; }
-    // The environment entries a program needs to use this display.
+    // The environment entries a program needs to use this display and the session's bus.
     QStringList env() const;
 
     // Runs a command (xdotool, xclip...) on this display and gives back its output.
@@ -101,9 +101,16 @@ public:
     void killServer();
 
 private:
+    void startSessionBus();
+
     QString display_;
     pid_t xvfb_ = -1;
     pid_t wm_ = -1;
+    // The session's own message bus, as a desktop session has one. Without it every Qt program
+    // would launch a bus of its own for the display on its way to its first window (its menu
+    // bar and accessibility ask for one), waiting for that launch, and leave the bus behind.
+    QString busAddress_;
+    pid_t bus_ = -1;
 };
 
 // The smallest rectangle holding every pixel of `colour` on `screen` (a wallpaper of one colour).

@@ -11,43 +11,15 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
 
 namespace {
 
-// A session bus for the test alone; the accessibility bus starts on it when a program asks.
-class SessionBus
-{
-public:
-    explicit SessionBus(const X11Session& x)
-    {
-        const CommandResult started =
-            x.run("dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-        const QStringList lines = started.out.split('\n', Qt::SkipEmptyParts);
-        if (lines.size() >= 2) {
-            address_ = lines[0].trimmed();
-            pid_ = lines[1].trimmed().toInt();
-        }
-    }
-    ~SessionBus()
-    {
-        // The accessibility bus launcher ends with the session bus it serves.
-        if (pid_ > 0)
-            ::kill(pid_, SIGTERM);
-    }
-    bool running() const { return pid_ > 0 && !address_.isEmpty(); }
-    QStringList env() const
-    {
-        return {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
-    }
-
-private:
-    QString address_;
-    pid_t pid_ = 0;
-};
+// Programs that publish their widgets to the accessibility bus, which starts on the session's
+// bus when the first of them asks.
+const QStringList kAccessibilityOn{QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1")};
 
 class Accessibility : public ::testing::Test
 {
@@ -57,7 +29,6 @@ protected:
         if (!QFile::exists("/usr/libexec/at-spi-bus-launcher") ||
             x.run("/usr/bin/python3", {"-c", "import pyatspi"}).exitCode != 0)
             GTEST_SKIP() << "at-spi2-core and python3-pyatspi are needed";
-        ASSERT_TRUE(bus.running());
         dir = makeTempDir();
     }
 
@@ -66,7 +37,7 @@ protected:
     {
         return x.run(
             "env",
-            bus.env() +
+            kAccessibilityOn +
                 QStringList{"/usr/bin/python3", sourcePath("tests/x11/fixtures/accessible_tree.py"), app} +
                 command,
             40000);
@@ -83,7 +54,6 @@ protected:
     }
 
     X11Session x{1024, 768, true};
-    SessionBus bus{x};
     QString dir;
 };
 
@@ -103,7 +73,7 @@ TEST_F(Accessibility, TheHotfieldsAreButtonsThatAScreenReaderFindsPressesAndFoll
         theme += "0,0,0,0,,\r\n";
     writeFile(dir + "/T.DSK", theme);
 
-    RunningZt zt(x, dir, {.arguments = {"T.DSK"}, .extraEnv = bus.env()});
+    RunningZt zt(x, dir, {.arguments = {"T.DSK"}, .extraEnv = kAccessibilityOn});
     ASSERT_TRUE(zt.waitUntilStarted([](const QImage& s) { return !RunningZt::menuBarShown(s); }));
 
     const QString startLine = "Start|" + dir + "/rec.sh eins||Press";
@@ -123,7 +93,7 @@ TEST_F(Accessibility, TheHotfieldsAreButtonsThatAScreenReaderFindsPressesAndFoll
 TEST_F(Accessibility, TheDiarysZonesAreButtonsAndItsMemoIsAText)
 {
     DiaryDriver diary(x, dir);
-    auto process = diary.start(bus.env());
+    auto process = diary.start(kAccessibilityOn);
     QStringList names;
     for (const QString& line : buttons("quorvant"))
         names << line.section('|', 0, 0);

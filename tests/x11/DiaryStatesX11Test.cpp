@@ -218,7 +218,9 @@ TEST_F(DiaryStates, OnlyAnotherDiaryOfTheSameUserOnTheLogBlocksAStart)
         GTEST_SKIP() << other.whyNot();
     // Another user who can open the log's folder holds a lock on it: no bar to the diary.
     writeFile(path("diary.log"), smallLog());
-    auto holder = other.run(QStringLiteral("flock"), {"-n", dir_, "sleep", "600"}, {}, QStringLiteral("/"));
+    // The holder waits for the lock: the check below takes it for a moment each time it looks,
+    // and a holder that gave up at such a moment would never hold it.
+    auto holder = other.run(QStringLiteral("flock"), {dir_, "sleep", "600"}, {}, QStringLiteral("/"));
     ASSERT_TRUE(waitUntil(
         [&] {
             return x_.run(QStringLiteral("flock"), {"-n", dir_, "true"}).exitCode != 0;
